@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+namespace zolt::files
+{
+// A path, and the well-known folders of the user and the system.
+class File
+{
+public:
+    // The folders getSystemFolder knows, and where they are on Linux:
+    enum SystemFolderID
+    {
+        userCacheFolder = 0,     // $XDG_CACHE_HOME/Zolt Digital/ (default ~/.cache), created when missing
+        systemLibraryFolder = 1, // /usr/share, the application data of all users
+        userLibraryFolder = 2,   // $XDG_DATA_HOME (default ~/.local/share), the user's application data
+        userDocumentsFolder = 3, // ~/Documents
+        userMusicFolder = 4,     // ~/Music
+        executablePath = 5       // the running executable; empty when its path has 2048 bytes or more
+    };
+
+    explicit File(std::string path) : fullPath(std::move(path)) {}
+
+    std::string getFullPath() const { return fullPath; }
+
+    // The home folder is HOME, or the password database's entry when HOME is unset or empty. A folder
+    // that needs a home folder when there is none comes back as an empty path and nothing is created.
+    // Failing to create the cache folder is not reported.
+    static File getSystemFolder(SystemFolderID id);
+
+private:
+    std::string fullPath;
+};
+} // namespace zolt::files

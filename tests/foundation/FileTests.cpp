@@ -1,0 +1,100 @@
+#include "foundation/File.h"
+
+#include "foundation/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+using zolt::files::File;
+using namespace zolt::testing;
+
+std::string folder(File::SystemFolderID id)
+{
+    return File::getSystemFolder(id).getFullPath();
+}
+
+class SystemFolderTest : public ::testing::Test
+{
+protected:
+    SystemFolderTest()
+    {
+        for (const char* name : { "XDG_CACHE_HOME", "XDG_DATA_HOME" })
+            environment.unset(name);
+        environment.set("HOME", temporary.path);
+    }
+
+    TemporaryFolder temporary;
+    ScopedEnvironment environment;
+    ScopedUmask mask { 022 };
+};
+
+TEST_F(SystemFolderTest, CacheFolderFollowsXdgCacheHomeAndIsCreated)
+{
+    const std::string base = temporary.path + "/cache";
+    environment.set("XDG_CACHE_HOME", base);
+
+    EXPECT_EQ(folder(File::userCacheFolder), base + "/Zolt Digital/");
+    EXPECT_EQ(folderMode(base + "/Zolt Digital"), 0755);
+    EXPECT_EQ(folderMode(base), 0700); // a missing cache home is created private
+    EXPECT_EQ(folder(File::userCacheFolder), base + "/Zolt Digital/"); // again, now that it exists
+}
+
+TEST_F(SystemFolderTest, CacheFolderDefaultsToDotCacheInTheHomeFolder)
+{
+    EXPECT_EQ(folder(File::userCacheFolder), temporary.path + "/.cache/Zolt Digital/");
+    EXPECT_EQ(folderMode(temporary.path + "/.cache/Zolt Digital"), 0755);
+
+    // A relative XDG path is not valid and is ignored.
+    environment.set("XDG_CACHE_HOME", "relative/cache");
+    EXPECT_EQ(folder(File::userCacheFolder), temporary.path + "/.cache/Zolt Digital/");
+}
+
+TEST_F(SystemFolderTest, ACacheFolderThatCannotBeCreatedIsStillNamed)
+{
+    const std::string base = temporary.path + "/missing/cache";
+    environment.set("XDG_CACHE_HOME", base);
+
+    EXPECT_EQ(folder(File::userCacheFolder), base + "/Zolt Digital/");
+    EXPECT_EQ(folderMode(base), -1); // nothing above the cache home is created
+}
+
+TEST_F(SystemFolderTest, TheOtherFoldersOfTheUserAndTheSystem)
+{
+    EXPECT_EQ(folder(File::systemLibraryFolder), "/usr/share");
+    EXPECT_EQ(folder(File::userLibraryFolder), temporary.path + "/.local/share");
+    EXPECT_EQ(folder(File::userDocumentsFolder), temporary.path + "/Documents");
+    EXPECT_EQ(folder(File::userMusicFolder), temporary.path + "/Music");
+
+    environment.set("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(folder(File::userLibraryFolder), "/data/home");
+
+    // Only the cache folder is created.
+    EXPECT_EQ(folderMode(temporary.path + "/Documents"), -1);
+    EXPECT_EQ(folderMode(temporary.path + "/.local"), -1);
+}
+
+TEST_F(SystemFolderTest, WithoutHomeTheHomeFolderComesFromThePasswordDatabase)
+{
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr) << "the test needs a password entry for its user";
+    const std::string home = entry->pw_dir;
+
+    environment.unset("HOME");
+    EXPECT_EQ(folder(File::userDocumentsFolder), home + "/Documents");
+    environment.set("HOME", "");
+    EXPECT_EQ(folder(File::userMusicFolder), home + "/Music");
+}
+
+TEST(SystemFolder, ExecutablePathNamesTheRunningProgram)
+{
+    const std::string path = folder(File::executablePath);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(access(path.c_str(), X_OK), 0);
+    EXPECT_NE(path.find("foundation_tests"), std::string::npos);
+}
+} // namespace
