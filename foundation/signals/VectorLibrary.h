@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// The small vector library under the signal code: status codes and their texts, 64-byte-aligned
+// allocation that reuses freed blocks, and the processor's denormal modes. The real FFT lives in
+// VectorLibraryFFT.h; other parts of the library add their own VectorLibrary*.h files.
+namespace zolt::vlib
+{
+
+// Status of a library operation: 0 is success, a negative value an error, a positive one a warning.
+using Status = int;
+
+namespace status
+{
+constexpr Status noErr = 0;
+
+// Errors.
+constexpr Status nullPtrErr = -1;
+constexpr Status sizeErr = -2;
+constexpr Status divByZeroErr = -3;
+constexpr Status thresholdErr = -4;
+constexpr Status relFreqErr = -5;
+constexpr Status phaseErr = -6;
+constexpr Status sampleFactorErr = -7;
+constexpr Status samplePhaseErr = -8;
+constexpr Status memAllocErr = -9;
+constexpr Status fftNotReadyErr = -10;
+
+// Warnings.
+constexpr Status divByZero = 1;
+constexpr Status sqrtNegArg = 2;
+} // namespace status
+
+inline bool isError(Status s) noexcept { return s < 0; }
+
+// The text of a status, in the form "<name>: <description>"; unknown codes give a generic text.
+const char* getStatusString(Status s) noexcept;
+
+// Memory aligned to `alignment` bytes, not initialised; nullptr for 0 bytes or when memory runs out.
+// Freed blocks of up to maximumPooledSize bytes are kept per size class and handed out again, so a
+// steady state of equal-sized allocations never reaches the system allocator. Safe from any thread.
+constexpr std::size_t alignment = 64;
+constexpr std::size_t maximumPooledSize = std::size_t(4) << 20;
+
+void* malloc(std::size_t bytes) noexcept;
+void free(void* block) noexcept;
+
+// A standard allocator over malloc and free above, for containers and shared pointers whose memory
+// should come from the same pools (allocate throws std::bad_alloc when memory runs out).
+template <typename T>
+struct Allocator
+{
+    using value_type = T;
+
+    Allocator() noexcept = default;
+    template <typename U>
+    Allocator(const Allocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if (count == 0)
+            return nullptr;
+        if (void* block = vlib::malloc(count * sizeof(T)))
+            return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, std::size_t) noexcept { vlib::free(block); }
+
+    template <typename U>
+    bool operator==(const Allocator<U>&) const noexcept { return true; }
+    template <typename U>
+    bool operator!=(const Allocator<U>&) const noexcept { return false; }
+};
+
+// How many blocks were taken from the system allocator so far (for measurements).
+std::int64_t getSystemAllocationCount() noexcept;
+
+// Flush-to-zero and denormals-are-zero: per-thread modes of the processor's floating-point unit.
+void setFlushToZero(bool enabled) noexcept;
+void setDenormalsAreZero(bool enabled) noexcept;
+bool getFlushToZero() noexcept;
+bool getDenormalsAreZero() noexcept;
+
+} // namespace zolt::vlib

@@ -1,0 +1,235 @@
+#include "foundation/signals/VectorLibraryFFT.h"
+
+#include <fftw3.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace zolt::vlib
+{
+
+namespace
+{
+// FFTW's float and double interfaces behind one set of names.
+template <typename T>
+struct Fftw;
+
+template <>
+struct Fftw<float>
+{
+    using Plan = fftwf_plan;
+    using Complex = fftwf_complex;
+
+    static Plan planForward(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
+    static Plan planInverse(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
+    static void forward(Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c(p, in, out); }
+    static void inverse(Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
+    static bool isAligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
+};
+
+template <>
+struct Fftw<double>
+{
+    using Plan = fftw_plan;
+    using Complex = fftw_complex;
+
+    static Plan planForward(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
+    static Plan planInverse(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }
+    static void forward(Plan p, double* in, Complex* out) { fftw_execute_dft_r2c(p, in, out); }
+    static void inverse(Plan p, Complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
+    static bool isAligned(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0; }
+};
+
+// FFTW's planner is not thread-safe: every planner call of either precision runs under this lock.
+std::mutex& plannerLock()
+{
+    static auto* lock = new std::mutex(); // never destroyed: usable during static destruction
+    return *lock;
+}
+
+bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
+{
+    const auto* pa = static_cast<const char*>(a);
+    const auto* pb = static_cast<const char*>(b);
+    return pa < pb + bBytes && pb < pa + aBytes;
+}
+} // namespace
+
+namespace detail
+{
+// The forward and inverse plans of one length, planned out of place on aligned arrays. New-array
+// execution needs arrays of the same alignment and placement; other arrays go through scratch.
+template <typename T>
+struct RealFftPlans
+{
+    typename Fftw<T>::Plan forward = nullptr;
+    typename Fftw<T>::Plan inverse = nullptr;
+};
+} // namespace detail
+
+namespace
+{
+template <typename T>
+const detail::RealFftPlans<T>* findOrMakePlans(int length)
+{
+    using Complex = typename Fftw<T>::Complex;
+
+    std::lock_guard<std::mutex> guard(plannerLock());
+    // Plans live as long as the process: every RealFft of a length shares them.
+    static auto* cache = new std::map<int, std::unique_ptr<detail::RealFftPlans<T>>>();
+    auto found = cache->find(length);
+    if (found != cache->end())
+        return found->second.get();
+
+    const std::size_t bins = std::size_t(length / 2 + 1);
+    auto* real = static_cast<T*>(vlib::malloc(sizeof(T) * std::size_t(length)));
+    auto* complex = static_cast<Complex*>(vlib::malloc(sizeof(Complex) * bins));
+    if (real == nullptr || complex == nullptr)
+    {
+        vlib::free(real);
+        vlib::free(complex);
+        return nullptr;
+    }
+
+    // Estimated plans: no measuring runs, so planning is quick and never touches the arrays.
+    auto plans = std::make_unique<detail::RealFftPlans<T>>();
+    plans->forward = Fftw<T>::planForward(length, real, complex, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
+    plans->inverse = Fftw<T>::planInverse(length, complex, real, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    vlib::free(real);
+    vlib::free(complex);
+
+    if (plans->forward == nullptr || plans->inverse == nullptr)
+        return nullptr; // FFTW cannot fail for 1-D real plans; nothing to cache if it ever does
+
+    return cache->emplace(length, std::move(plans)).first->second.get();
+}
+} // namespace
+
+template <typename T>
+RealFft<T>::~RealFft()
+{
+    release();
+}
+
+template <typename T>
+RealFft<T>::RealFft(RealFft&& other) noexcept
+    : plans(std::exchange(other.plans, nullptr)), length(std::exchange(other.length, 0)),
+      realScratch(std::exchange(other.realScratch, nullptr)),
+      complexScratch(std::exchange(other.complexScratch, nullptr))
+{
+}
+
+template <typename T>
+RealFft<T>& RealFft<T>::operator=(RealFft&& other) noexcept
+{
+    if (this != &other)
+    {
+        release();
+        plans = std::exchange(other.plans, nullptr);
+        length = std::exchange(other.length, 0);
+        realScratch = std::exchange(other.realScratch, nullptr);
+        complexScratch = std::exchange(other.complexScratch, nullptr);
+    }
+    return *this;
+}
+
+template <typename T>
+Status RealFft<T>::init(int newLength)
+{
+    release();
+    if (newLength < 1)
+        return status::sizeErr;
+
+    const auto* newPlans = findOrMakePlans<T>(newLength);
+    realScratch = static_cast<T*>(vlib::malloc(sizeof(T) * std::size_t(newLength)));
+    complexScratch = static_cast<std::complex<T>*>(vlib::malloc(sizeof(std::complex<T>) * std::size_t(newLength / 2 + 1)));
+    if (newPlans == nullptr || realScratch == nullptr || complexScratch == nullptr)
+    {
+        release();
+        return status::memAllocErr;
+    }
+    plans = newPlans;
+    length = newLength;
+    return status::noErr;
+}
+
+template <typename T>
+void RealFft<T>::release() noexcept
+{
+    vlib::free(realScratch);
+    vlib::free(complexScratch);
+    realScratch = nullptr;
+    complexScratch = nullptr;
+    plans = nullptr;
+    length = 0;
+}
+
+template <typename T>
+Status RealFft<T>::forward(const T* source, std::complex<T>* destination) noexcept
+{
+    using Complex = typename Fftw<T>::Complex;
+
+    if (source == nullptr || destination == nullptr)
+        return status::nullPtrErr;
+    if (plans == nullptr)
+        return status::fftNotReadyErr;
+
+    const std::size_t realBytes = sizeof(T) * std::size_t(length);
+    const std::size_t complexBytes = sizeof(std::complex<T>) * std::size_t(length / 2 + 1);
+
+    // The plan reads and writes aligned, separate arrays; anything else is staged through scratch.
+    T* in = const_cast<T*>(source); // an r2c plan made with FFTW_PRESERVE_INPUT never writes its input
+    if (! Fftw<T>::isAligned(source) || overlaps(source, realBytes, destination, complexBytes))
+    {
+        std::memcpy(realScratch, source, realBytes);
+        in = realScratch;
+    }
+
+    if (Fftw<T>::isAligned(destination))
+    {
+        Fftw<T>::forward(plans->forward, in, reinterpret_cast<Complex*>(destination));
+    }
+    else
+    {
+        Fftw<T>::forward(plans->forward, in, reinterpret_cast<Complex*>(complexScratch));
+        std::memcpy(static_cast<void*>(destination), complexScratch, complexBytes);
+    }
+    return status::noErr;
+}
+
+template <typename T>
+Status RealFft<T>::inverse(const std::complex<T>* source, T* destination) noexcept
+{
+    using Complex = typename Fftw<T>::Complex;
+
+    if (source == nullptr || destination == nullptr)
+        return status::nullPtrErr;
+    if (plans == nullptr)
+        return status::fftNotReadyErr;
+
+    const std::size_t realBytes = sizeof(T) * std::size_t(length);
+    const std::size_t complexBytes = sizeof(std::complex<T>) * std::size_t(length / 2 + 1);
+
+    // FFTW's c2r transforms overwrite their input, so the spectrum is always copied first.
+    std::memcpy(static_cast<void*>(complexScratch), source, complexBytes);
+    auto* in = reinterpret_cast<Complex*>(complexScratch);
+
+    if (Fftw<T>::isAligned(destination))
+    {
+        Fftw<T>::inverse(plans->inverse, in, destination);
+    }
+    else
+    {
+        Fftw<T>::inverse(plans->inverse, in, realScratch);
+        std::memcpy(destination, realScratch, realBytes);
+    }
+    return status::noErr;
+}
+
+template class RealFft<float>;
+template class RealFft<double>;
+
+} // namespace zolt::vlib

@@ -1,0 +1,123 @@
+#include "foundation/signals/Signal.h"
+#include "foundation/signals/VectorLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace vlib = zolt::vlib;
+
+TEST(VectorLibrary, LoadingTurnsDenormalModesOnForTheLoadingThread)
+{
+    // The test runner's main thread loaded the library.
+    EXPECT_TRUE(vlib::getFlushToZero());
+    EXPECT_TRUE(vlib::getDenormalsAreZero());
+
+    volatile float tiny = 1e-38f;
+    volatile float product = tiny * 0.001f; // a denormal result flushes to zero
+    EXPECT_EQ(product, 0.0f);
+
+    vlib::setFlushToZero(false);
+    EXPECT_FALSE(vlib::getFlushToZero());
+    vlib::setFlushToZero(true);
+}
+
+TEST(VectorLibrary, StatusTextsAndKinds)
+{
+    EXPECT_STREQ(vlib::getStatusString(vlib::status::noErr), "ippStsNoErr: No errors");
+    EXPECT_STREQ(vlib::getStatusString(vlib::status::sizeErr), "ippStsSizeErr: Incorrect value for data size");
+    EXPECT_TRUE(vlib::isError(vlib::status::divByZeroErr));
+    EXPECT_FALSE(vlib::isError(vlib::status::divByZero));
+    EXPECT_FALSE(vlib::isError(vlib::status::sqrtNegArg));
+    EXPECT_STREQ(vlib::getStatusString(-999), "ippStsUnknownErr: Unknown error");
+    EXPECT_STREQ(vlib::getStatusString(999), "ippStsUnknownWarning: Unknown warning");
+}
+
+TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
+{
+    EXPECT_EQ(vlib::malloc(0), nullptr);
+    vlib::free(nullptr);
+
+    for (std::size_t bytes : { std::size_t(1), std::size_t(64), std::size_t(65), std::size_t(1000), std::size_t(1025),
+                               std::size_t(300000), vlib::maximumPooledSize, vlib::maximumPooledSize + 1 })
+    {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<unsigned char*>(vlib::malloc(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
+        std::memset(block, 0xab, bytes); // the whole block is usable
+        vlib::free(block);
+
+        // A freed pooled block comes back for the next request of its class, without the system.
+        const auto before = vlib::getSystemAllocationCount();
+        void* again = vlib::malloc(bytes);
+        if (bytes <= vlib::maximumPooledSize)
+        {
+            EXPECT_EQ(again, block);
+            EXPECT_EQ(vlib::getSystemAllocationCount(), before);
+        }
+        vlib::free(again);
+    }
+}
+
+TEST(VectorLibrary, SteadySignalCreationReachesNoSystemAllocator)
+{
+    using zolt::audio::Signal32;
+    { Signal32 warm = Signal32(2, 512, 0.0f) * Signal32(2, 512, 1.0f); }
+    const auto before = vlib::getSystemAllocationCount();
+    for (int i = 0; i < 100; ++i)
+    {
+        const Signal32 a(2, 512, 0.5f), b(2, 512, 2.0f);
+        const Signal32 product = a * b;
+        ASSERT_EQ(product.getReadPointer(1)[511], 1.0f);
+    }
+    EXPECT_EQ(vlib::getSystemAllocationCount(), before);
+}
+
+TEST(VectorLibrary, AllocationFromManyThreads)
+{
+    // Threads allocate, write, check and free blocks of a few classes; no block is ever handed out twice.
+    constexpr int numThreads = 8, rounds = 20000;
+    std::atomic<int> corrupted { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back([t, &corrupted] {
+            std::vector<std::pair<unsigned char*, std::size_t>> held;
+            for (int i = 0; i < rounds; ++i)
+            {
+                const std::size_t bytes = 64u << ((i + t) % 4);
+                auto* block = static_cast<unsigned char*>(vlib::malloc(bytes));
+                std::memset(block, t + 1, bytes);
+                held.emplace_back(block, bytes);
+                if (held.size() > 6 || i % 3 == 0)
+                {
+                    auto [old, size] = held.front();
+                    held.erase(held.begin());
+                    for (std::size_t k = 0; k < size; ++k)
+                        if (old[k] != (unsigned char) (t + 1))
+                        {
+                            ++corrupted;
+                            break;
+                        }
+                    vlib::free(old);
+                }
+            }
+            for (auto [block, size] : held)
+                vlib::free(block);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(corrupted.load(), 0);
+}
+
+TEST(VectorLibrary, AllocatorServesStandardContainers)
+{
+    std::vector<double, vlib::Allocator<double>> values(1000, 1.5);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % 64, 0u);
+    EXPECT_EQ(values[999], 1.5);
+}
