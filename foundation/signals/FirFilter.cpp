@@ -1,0 +1,558 @@
+#include "foundation/signals/FirFilter.h"
+
+#include "foundation/signals/MathEx.h"
+#include "foundation/signals/VectorOperations.h"
+
+#include <algorithm>
+
+namespace zolt::audio
+{
+
+// ---------------------------------------------------------------------------------------------
+// Partition
+
+FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size)
+    : numIRs(numIRs_),
+      numChannels(numChannels_),
+      fftSize(2 * size),
+      inputBlock(numChannels_, 2 * size),
+      inputSpectrum(numChannels_, size + 1),
+      productSpectrum(std::max(numChannels_, numIRs_), size + 1),
+      outputBlock(std::max(numChannels_, numIRs_), 2 * size),
+      irSpectra(static_cast<size_t>(std::max(numIRs_, 0))),
+      offset(offset_),
+      firstTap(offset_)
+{
+}
+
+void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
+{
+    if (irs.empty())
+        return;
+
+    const int size = fftSize / 2;
+    const float scale = 1.0f / static_cast<float>(fftSize);
+    Signal32 slice(numChannels, fftSize, 0.0f);
+
+    const int count = std::min(numIRs, static_cast<int>(irs.size()));
+    for (int j = 0; j < count; ++j)
+    {
+        const Signal32& ir = irs[static_cast<size_t>(j)];
+        const int begin = std::max(offset, firstTap);
+        const int end = std::min(offset + size, ir.getNumSamples());
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* row = slice.getWritePointer(c);
+            vo::setToZero(row, fftSize);
+            if (c < ir.getNumChannels() && end > begin)
+                vo::copy(ir.getReadPointer(c) + begin, row + (begin - offset), end - begin);
+        }
+
+        ComplexSignal32& spectrum = irSpectra[static_cast<size_t>(j)];
+        spectrum.ensureDimensions(numChannels, size + 1);
+        transform.forwardReal(slice, spectrum);
+        // The 1 / fftSize of the unscaled inverse transform is applied here once, not per block.
+        for (int c = 0; c < numChannels; ++c)
+            vo::constantMultiply(spectrum.getReadPointer(c), vo::Complex32(scale, 0.0f), spectrum.getWritePointer(c),
+                                 size + 1);
+    }
+}
+
+void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
+{
+    if (rows != queueRows)
+    {
+        // Only reached when the filter's form changes, which callers never do mid-stream.
+        queue = Signal32(rows, samples, 0.0f);
+        queueRows = rows;
+        queueCapacity = samples;
+        queueStart = 0;
+        queuedSamples = 0;
+        return;
+    }
+    if (samples <= queueCapacity)
+        return;
+
+    const int capacity = std::max(samples, 2 * queueCapacity);
+    Signal32 grown(rows, capacity, 0.0f);
+    for (int row = 0; row < rows; ++row)
+        takeFromQueue(row, grown.getWritePointer(row), queuedSamples, false);
+    queue = grown;
+    queueCapacity = capacity;
+    queueStart = 0;
+}
+
+void FirFilter::Partition::takeFromQueue(int row, float* destination, int n, bool accumulate) const
+{
+    const float* source = queue.getReadPointer(row);
+    int position = queueStart;
+    for (int done = 0; done < n;)
+    {
+        const int count = std::min(n - done, queueCapacity - position);
+        if (accumulate)
+            vo::add(source + position, destination + done, destination + done, count);
+        else
+            vo::copy(source + position, destination + done, count);
+        done += count;
+        position = 0;
+    }
+}
+
+void FirFilter::Partition::silenceQueues()
+{
+    for (int row = 0; row < queueRows; ++row)
+        vo::setToZero(queue.getWritePointer(row), queueCapacity);
+}
+
+int FirFilter::Partition::computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form)
+{
+    const int size = fftSize / 2;
+    const int bins = size + 1;
+    const int rows = form == Form::summed ? numIRs : numIRs * numChannels;
+    const int spectrumRows = form == Form::summed ? numIRs : numChannels;
+
+    // The queue holds at most offset samples beyond the previous block, so n + offset + size is room enough.
+    ensureQueueCapacity(rows, n + offset + size);
+
+    // Blocks are computed as soon as their input is complete: the queue then reaches between
+    // offset - size + 1 and offset samples beyond the current block.
+    const int delay = offset + size - queuedSamples;
+    const int numBlocks = (n + delay) / size - 1;
+    inputBlock.ensureDimensions(numChannels, fftSize);
+    inputSpectrum.ensureDimensions(numChannels, bins);
+    productSpectrum.ensureDimensions(spectrumRows, bins);
+    outputBlock.ensureDimensions(spectrumRows, fftSize);
+
+    auto enqueue = [this, size](int row, const float* block) {
+        float* destination = queue.getWritePointer(row);
+        const int position = (queueStart + queuedSamples) % queueCapacity;
+        const int first = std::min(size, queueCapacity - position);
+        vo::copy(block, destination + position, first);
+        vo::copy(block + first, destination, size - first);
+    };
+
+    for (int r = 0; r < numBlocks; ++r)
+    {
+        // 2 * size input samples whose second half ends where this output block's input ends.
+        h.peek(r * size - delay, inputBlock);
+        transform.forwardReal(inputBlock, inputSpectrum);
+
+        if (form == Form::summed)
+        {
+            for (int j = 0; j < numIRs; ++j)
+            {
+                const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
+                vo::Complex32* product = productSpectrum.getWritePointer(j);
+                vo::multiply(inputSpectrum.getReadPointer(0), ir.getReadPointer(0), product, bins);
+                for (int c = 1; c < numChannels; ++c)
+                    vo::multiplyAndAdd(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
+            }
+            transform.inverseReal(productSpectrum, outputBlock);
+            for (int j = 0; j < numIRs; ++j)
+                enqueue(j, outputBlock.getReadPointer(j) + size);
+        }
+        else
+        {
+            for (int j = 0; j < numIRs; ++j)
+            {
+                const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
+                for (int c = 0; c < numChannels; ++c)
+                    vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c),
+                                 productSpectrum.getWritePointer(c), bins);
+                transform.inverseReal(productSpectrum, outputBlock);
+                for (int c = 0; c < numChannels; ++c)
+                    enqueue(j * numChannels + c, outputBlock.getReadPointer(c) + size);
+            }
+        }
+        queuedSamples += size;
+    }
+    return rows;
+}
+
+void FirFilter::Partition::process(const CircularBuffer<Signal32>& h, std::vector<Signal32>& out, bool accumulate)
+{
+    const int n = out.empty() ? 0 : out[0].getNumSamples();
+    computeAheadAndQueue(h, n, Form::multiple);
+    for (int j = 0; j < numIRs; ++j)
+        for (int c = 0; c < numChannels; ++c)
+            takeFromQueue(j * numChannels + c, out[static_cast<size_t>(j)].getWritePointer(c), n, accumulate);
+    queueStart = (queueStart + n) % queueCapacity;
+    queuedSamples -= n;
+}
+
+void FirFilter::Partition::processSummed(const CircularBuffer<Signal32>& h, Signal32& out, bool accumulate)
+{
+    const int n = out.getNumSamples();
+    computeAheadAndQueue(h, n, Form::summed);
+    for (int j = 0; j < numIRs; ++j)
+        takeFromQueue(j, out.getWritePointer(j), n, accumulate);
+    queueStart = (queueStart + n) % queueCapacity;
+    queuedSamples -= n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// FirFilter
+
+FirFilter::FirFilter() = default;
+
+FirFilter::FirFilter(const Signal32& impulseResponse)
+{
+    setImpulseResponse(impulseResponse);
+}
+
+FirFilter::~FirFilter() = default;
+
+void FirFilter::setImpulseResponse(const Signal32& impulseResponse)
+{
+    setMultipleIRs({ impulseResponse });
+}
+
+void FirFilter::setLoadDistribution(bool enabled, int step)
+{
+    loadDistributionEnabled = enabled;
+    loadDistributionStep = step;
+}
+
+int FirFilter::getImpulseResponseLength() const
+{
+    return impulseResponses.empty() ? 0 : impulseResponses.front().getNumSamples();
+}
+
+void FirFilter::updatePartitionSizes()
+{
+    const int L = getImpulseResponseLength();
+    partitionSizes.clear();
+    coveredLength = headLength;
+    if (L <= headLength)
+        return;
+
+    int size = headLength;
+    for (int i = 0;; ++i, size *= 2)
+    {
+        if (coveredLength + size > L)
+            break;
+        partitionSizes.push_back(size);
+        coveredLength += size;
+
+        // A half-size partition shifts the offsets of all later ones off the multiples of their
+        // sizes, so their transforms fall due in other calls than those of the partitions before.
+        if (loadDistributionEnabled && i != 0 && loadDistributionStep > 0 && i % loadDistributionStep == 0)
+        {
+            partitionSizes.push_back(size / 2);
+            coveredLength += size / 2;
+        }
+        if (coveredLength >= L)
+            return;
+    }
+
+    // The last partition: the smallest of size, size / 2, ... that exceeds the remaining taps.
+    int last = size;
+    while (last / 2 + coveredLength > L)
+        last /= 2;
+    partitionSizes.push_back(last);
+    coveredLength = L;
+}
+
+void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
+{
+    if (irs.empty())
+        return;
+
+    impulseResponses = irs;
+    const int newNumIRs = static_cast<int>(irs.size());
+    const int newNumChannels = irs.front().getNumChannels();
+    if (newNumIRs != numIRs || newNumChannels != numChannels)
+    {
+        history.forget();
+        partitions.clear();
+        blockPartition.reset();
+    }
+    numIRs = newNumIRs;
+    numChannels = newNumChannels;
+
+    if (blockPartitionSize > 0 && blockPartition == nullptr)
+        blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, blockPartitionSize);
+    if (blockPartition != nullptr)
+        blockPartition->setImpulseResponses(impulseResponses);
+
+    reversedHeads.resize(static_cast<size_t>(numIRs));
+    for (int j = 0; j < numIRs; ++j)
+    {
+        const Signal32& ir = impulseResponses[static_cast<size_t>(j)];
+        const int H = std::min(ir.getNumSamples(), headLength);
+        Signal32 head(numChannels, H);
+        for (int c = 0; c < numChannels; ++c)
+            vo::reverse(ir.getReadPointer(c), head.getWritePointer(c), H);
+        reversedHeads[static_cast<size_t>(j)] = head;
+    }
+
+    updatePartitionSizes();
+
+    int offset = headLength;
+    for (size_t j = 0; j < partitionSizes.size(); ++j)
+    {
+        const int size = partitionSizes[j];
+        const bool keep = j < partitions.size() && partitions[j]->getSize() == size && partitions[j]->getOffset() == offset;
+        if (!keep)
+        {
+            auto partition = std::make_unique<Partition>(numChannels, numIRs, offset, size);
+            if (j < partitions.size())
+                partitions[j] = std::move(partition);
+            else
+                partitions.push_back(std::move(partition));
+        }
+        offset += size;
+    }
+    while (partitions.size() > partitionSizes.size())
+        partitions.pop_back();
+
+    updatePartitionCoverage(false);
+    for (auto& partition : partitions)
+        partition->setImpulseResponses(impulseResponses);
+
+    const int longestBlock = history.getMaxBlockSize();
+    history.resize(std::max(std::max(blockPartitionSize, headLength) + coveredLength + longestBlock,
+                            getRequiredHistoryLength(longestBlock)));
+}
+
+void FirFilter::updateBlockSize(int n)
+{
+    if (n == lastBlockSize)
+        return;
+    lastBlockSize = n;
+
+    const int b = (n >= headLength && MathEx::findNearestPowerOfTwo(n) == n) ? n : -1;
+    if (b == blockPartitionSize)
+        return;
+
+    if (b < 0)
+    {
+        blockPartition.reset();
+    }
+    else
+    {
+        blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, b);
+        blockPartition->setImpulseResponses(impulseResponses);
+    }
+    blockPartitionSize = b;
+    updatePartitionCoverage(true);
+}
+
+void FirFilter::updatePartitionCoverage(bool reloadChangedSlices)
+{
+    // Without a block partition every tail partition is active. With one of size b, partitions at
+    // offsets of at least b stay active and those ending at or below b are switched off. A partition
+    // that starts below b and ends above it (load distribution puts offsets such as 5120 and 9216
+    // there) keeps only its taps from b on, so every tap is covered exactly once.
+    const int b = blockPartition != nullptr ? blockPartitionSize : -1;
+    const int L = getImpulseResponseLength();
+
+    for (auto& partition : partitions)
+    {
+        const int offset = partition->getOffset();
+        const int end = offset + partition->getSize();
+
+        bool active = true;
+        int first = offset;
+        if (b > 0 && offset < b)
+        {
+            active = end > b && b < L;
+            first = b;
+        }
+
+        if (!active)
+        {
+            if (partition->isActive())
+                partition->clearQueues();
+            partition->setActive(false);
+            continue;
+        }
+
+        // Queued output was computed for the old coverage; drop it and recompute from the history.
+        if (!partition->isActive() || first != partition->getFirstTap())
+            partition->clearQueues();
+        if (first != partition->getFirstTap())
+        {
+            partition->setFirstTap(first);
+            if (reloadChangedSlices)
+                partition->setImpulseResponses(impulseResponses);
+        }
+        partition->setActive(true);
+    }
+}
+
+void FirFilter::reset()
+{
+    history.clear();
+    for (auto& partition : partitions)
+        partition->silenceQueues();
+    if (blockPartition != nullptr)
+        blockPartition->silenceQueues();
+}
+
+void FirFilter::setDelayLine(const Signal32& h)
+{
+    reset();
+    history.add(h);
+    history.advance(h.getNumSamples());
+}
+
+int FirFilter::getRequiredHistoryLength(int blockSize) const
+{
+    // The bound of the plan, and what the pieces actually read: the head 127 samples before the
+    // block, the block partition one block before it, a tail partition offset + size before it.
+    const int P = MathEx::findLargerPowerOfTwo(blockSize);
+    int required = std::max(P, MathEx::findLargerPowerOfTwo(coveredLength)) + std::max(P, headLength);
+
+    int reach = std::max(headLength, blockSize);
+    if (blockPartition != nullptr)
+        reach = std::max(reach, blockPartitionSize);
+    for (const auto& partition : partitions)
+        reach = std::max(reach, partition->getOffset() + partition->getSize());
+    return std::max(required, reach + blockSize);
+}
+
+void FirFilter::ensureHistoryLength(int blockSize)
+{
+    const int required = getRequiredHistoryLength(blockSize);
+    if (history.getLength() < required)
+        history.resize(required + history.getMaxBlockSize());
+}
+
+void FirFilter::processBruteForce(const CircularBuffer<Signal32>& h, int n, std::vector<Signal32>& out)
+{
+    const int H = reversedHeads.front().getNumSamples();
+    headWindow.ensureDimensions(numChannels, n + H - 1);
+    h.peek(1 - H, headWindow);
+
+    for (int j = 0; j < numIRs; ++j)
+    {
+        const Signal32& head = reversedHeads[static_cast<size_t>(j)];
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* window = headWindow.getReadPointer(c);
+            const float* taps = head.getReadPointer(c);
+            float* destination = out[static_cast<size_t>(j)].getWritePointer(c);
+            for (int k = 0; k < n; ++k)
+                destination[k] = vo::dotProduct(window + k, taps, H);
+        }
+    }
+}
+
+void FirFilter::processBruteForceSummed(const CircularBuffer<Signal32>& h, int n, Signal32& out)
+{
+    const int H = reversedHeads.front().getNumSamples();
+    headWindow.ensureDimensions(numChannels, n + H - 1);
+    h.peek(1 - H, headWindow);
+
+    for (int j = 0; j < numIRs; ++j)
+    {
+        const Signal32& head = reversedHeads[static_cast<size_t>(j)];
+        float* destination = out.getWritePointer(j);
+        vo::setToZero(destination, n);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* window = headWindow.getReadPointer(c);
+            const float* taps = head.getReadPointer(c);
+            for (int k = 0; k < n; ++k)
+                destination[k] += vo::dotProduct(window + k, taps, H);
+        }
+    }
+}
+
+void FirFilter::processBlock(const Signal32& x, Form form)
+{
+    const int n = x.getNumSamples();
+    outputSet ^= 1;
+
+    std::vector<Signal32>& outputs = multipleOutputs[outputSet];
+    Signal32& summed = summedOutputs[outputSet];
+    if (form == Form::multiple)
+    {
+        outputs.resize(static_cast<size_t>(numIRs));
+        for (auto& output : outputs)
+            output.ensureDimensions(numChannels, n);
+    }
+    else
+    {
+        summed.ensureDimensions(numIRs, n);
+    }
+
+    if (n == 0 || numIRs == 0)
+    {
+        updateBlockSize(n);
+        return;
+    }
+
+    ensureHistoryLength(n);
+    history.add(x);
+    updateBlockSize(n);
+
+    if (form == Form::multiple)
+    {
+        if (blockPartition != nullptr)
+            blockPartition->process(history, outputs);
+        else
+            processBruteForce(history, n, outputs);
+        for (auto& partition : partitions)
+            if (partition->isActive())
+                partition->process(history, outputs, true);
+    }
+    else
+    {
+        if (blockPartition != nullptr)
+            blockPartition->processSummed(history, summed);
+        else
+            processBruteForceSummed(history, n, summed);
+        for (auto& partition : partitions)
+            if (partition->isActive())
+                partition->processSummed(history, summed, true);
+    }
+
+    history.advance(n);
+}
+
+std::vector<Signal32> FirFilter::processMultiple(const Signal32& x)
+{
+    processBlock(x, Form::multiple);
+    return multipleOutputs[outputSet];
+}
+
+Signal32 FirFilter::process(const Signal32& x)
+{
+    processBlock(x, Form::multiple);
+    const auto& outputs = multipleOutputs[outputSet];
+    return outputs.empty() ? Signal32::empty : outputs.front();
+}
+
+Signal32 FirFilter::processSummed(const Signal32& x)
+{
+    processBlock(x, Form::summed);
+    return summedOutputs[outputSet];
+}
+
+Signal32 FirFilter::applyDirectly(const Signal32& x, bool extendEdges, int centre)
+{
+    reset();
+    const int M = getImpulseResponseLength() - 1;
+    if (centre < 0)
+        centre = M / 2;
+
+    const int n = x.getNumSamples();
+    Signal32 padded(x.getNumChannels(), n + M);
+    for (int c = 0; c < x.getNumChannels(); ++c)
+    {
+        const float* source = x.getReadPointer(c);
+        float* destination = padded.getWritePointer(c);
+        const float before = extendEdges && n > 0 ? source[0] : 0.0f;
+        const float after = extendEdges && n > 0 ? source[n - 1] : 0.0f;
+        vo::setToValue(before, destination, centre);
+        vo::copy(source, destination + centre, n);
+        vo::setToValue(after, destination + centre + n, M - centre);
+    }
+
+    const Signal32 y = process(padded);
+    return y.extractSection(M, n);
+}
+
+} // namespace zolt::audio

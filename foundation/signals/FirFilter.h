@@ -1,0 +1,186 @@
+#pragma once
+
+#include "foundation/signals/CircularBuffer.h"
+#include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/Signal.h"
+
+#include <memory>
+#include <vector>
+
+namespace zolt::audio
+{
+
+/** Latency-free partitioned convolution of a stream of multichannel blocks with one or more
+    multichannel impulse responses of equal shape.
+
+    The first 128 taps are convolved directly in the time domain (the head); the rest is covered by
+    a chain of frequency-domain partitions of sizes 128, 256, 512, ... whose offsets are at least
+    their sizes, so each computes its output ahead of time into a queue and never waits for input.
+    When the calls use a power-of-two block length of at least 128, one partition of that size at
+    offset 0 (the block partition) replaces the head and the tail partitions it overlaps.
+
+    Load distribution inserts a half-size partition after every `step`-th partition so that the
+    transforms of the large partitions fall due in different calls.
+
+    A filter is driven either through process / processMultiple or through processSummed. */
+class FirFilter
+{
+public:
+    class Partition;
+
+    FirFilter();
+    explicit FirFilter(const Signal32& impulseResponse);
+    ~FirFilter();
+
+    FirFilter(const FirFilter&) = delete;
+    FirFilter& operator=(const FirFilter&) = delete;
+
+    void setImpulseResponse(const Signal32& impulseResponse);
+
+    /** Loads a non-empty list of impulse responses of equal channel count and length. The history
+        and the block partition survive when the number of responses and their channel count stay. */
+    void setMultipleIRs(const std::vector<Signal32>& irs);
+
+    /** Takes effect at the next load of impulse responses. */
+    void setLoadDistribution(bool enabled, int step);
+
+    /** Creates, replaces or drops the block partition for calls of n samples. */
+    void updateBlockSize(int n);
+
+    /** Plans the tail partitions for the length of the first impulse response. */
+    void updatePartitionSizes();
+
+    /** Silences the history and all output computed ahead of time; timing is kept. */
+    void reset();
+
+    /** reset(), then h becomes the most recent past input. */
+    void setDelayLine(const Signal32& h);
+
+    /** Input channel c convolved with channel c of the first impulse response. */
+    Signal32 process(const Signal32& x);
+
+    /** One output per impulse response: channel c of output j is input channel c convolved with
+        channel c of impulse response j. */
+    std::vector<Signal32> processMultiple(const Signal32& x);
+
+    /** One channel per impulse response: channel j is the sum over input channels c of input
+        channel c convolved with channel c of impulse response j. */
+    Signal32 processSummed(const Signal32& x);
+
+    /** Direct convolution of the block with the first 128 taps, overwriting out. */
+    void processBruteForce(const CircularBuffer<Signal32>& h, int n, std::vector<Signal32>& out);
+    void processBruteForceSummed(const CircularBuffer<Signal32>& h, int n, Signal32& out);
+
+    /** Offline: the whole signal convolved with the first impulse response, tap L - 1 - centre
+        aligned with the input (centre -1 is the middle tap); extendEdges repeats the end samples
+        instead of padding with silence. */
+    Signal32 applyDirectly(const Signal32& x, bool extendEdges, int centre = -1);
+
+    // Inspection of the plan.
+    const std::vector<int>& getPartitionSizes() const { return partitionSizes; }
+    int getCoveredLength() const { return coveredLength; }
+    int getBlockPartitionSize() const { return blockPartitionSize; }
+    int getNumPartitions() const { return static_cast<int>(partitions.size()); }
+    const Partition& getPartition(int index) const { return *partitions[static_cast<size_t>(index)]; }
+    const CircularBuffer<Signal32>& getHistory() const { return history; }
+
+    static constexpr int headLength = 128;
+
+private:
+    enum class Form
+    {
+        multiple,
+        summed
+    };
+
+    void processBlock(const Signal32& x, Form form);
+    void updatePartitionCoverage(bool reloadChangedSlices);
+    void ensureHistoryLength(int blockSize);
+    int getRequiredHistoryLength(int blockSize) const;
+    int getImpulseResponseLength() const;
+
+    CircularBuffer<Signal32> history;
+    std::vector<Signal32> impulseResponses;
+    std::vector<std::unique_ptr<Partition>> partitions;
+    std::shared_ptr<Partition> blockPartition;
+    int numChannels = 0;
+    int numIRs = 0;
+    int lastBlockSize = -1;
+    int blockPartitionSize = -1;
+    int coveredLength = 0;
+    std::vector<Signal32> reversedHeads;
+    Signal32 headWindow;
+    int loadDistributionStep = 1;
+    bool loadDistributionEnabled = false;
+    std::vector<int> partitionSizes;
+
+    // Two sets of results used in turn: a caller that keeps only the latest result leaves the
+    // other set unshared, so it is rewritten in place instead of being copied on write.
+    std::vector<Signal32> multipleOutputs[2];
+    Signal32 summedOutputs[2];
+    int outputSet = 0;
+};
+
+/** One frequency-domain piece of the convolution: taps [offset, offset + size) of every impulse
+    response, by overlap-save with transforms of twice the size. Output is computed as soon as its
+    input is complete and queued until it is due. */
+class FirFilter::Partition
+{
+public:
+    Partition(int numChannels, int numIRs, int offset, int size);
+
+    /** Transforms this partition's slice of each impulse response; an empty list changes nothing. */
+    void setImpulseResponses(const std::vector<Signal32>& irs);
+
+    /** Writes (or, with accumulate, adds) this partition's contribution for the block into out[j]. */
+    void process(const CircularBuffer<Signal32>& h, std::vector<Signal32>& out, bool accumulate = false);
+
+    /** Summed form: row j of out gets the contribution of impulse response j over all input channels. */
+    void processSummed(const CircularBuffer<Signal32>& h, Signal32& out, bool accumulate = false);
+
+    /** Leaves the taps below firstTap to another piece (the block partition); the caller reloads
+        the impulse responses afterwards. */
+    void setFirstTap(int tap) { firstTap = tap; }
+    int getFirstTap() const { return firstTap; }
+
+    int getOffset() const { return offset; }
+    int getSize() const { return fftSize / 2; }
+    bool isActive() const { return active; }
+    void setActive(bool shouldBeActive) { active = shouldBeActive; }
+    int getNumQueuedSamples() const { return queuedSamples; }
+
+    /** Drops the queued output (counts become 0). */
+    void clearQueues() { queuedSamples = 0; queueStart = 0; }
+
+    /** Zeroes the queued output, keeping its count. */
+    void silenceQueues();
+
+private:
+    int computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form);
+    void ensureQueueCapacity(int rows, int samples);
+    void takeFromQueue(int row, float* destination, int n, bool accumulate) const;
+
+    int numIRs;
+    int numChannels;
+    int fftSize;
+    bool active = true;
+    Signal32 inputBlock;
+    ComplexSignal32 inputSpectrum;
+    ComplexSignal32 productSpectrum;
+    Signal32 outputBlock;
+
+    // The output queues as one ring: numIRs x numChannels rows (process) or numIRs rows
+    // (processSummed), all holding queuedSamples samples from queueStart on.
+    Signal32 queue;
+    int queueRows = 0;
+    int queueCapacity = 0;
+    int queueStart = 0;
+    int queuedSamples = 0;
+
+    std::vector<ComplexSignal32> irSpectra; // scaled by 1 / fftSize, so the queued output is final
+    int offset;
+    int firstTap;
+    FourierTransform transform;
+};
+
+} // namespace zolt::audio

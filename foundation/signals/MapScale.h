@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/signals/Signal.h"
+
+#include <functional>
+#include <vector>
+
+namespace zolt
+{
+
+/** A precomputed linear map that resamples a sampled curve (a magnitude spectrum, say) from one
+    scale onto another through a warp function. Output points that span several input points
+    average them; points that fall between two input points interpolate linearly. */
+class MapScale
+{
+public:
+    /** One output point: the weights of input points firstInput .. endInput - 1. */
+    struct LinearMapEntry
+    {
+        int firstInput = 0;
+        int endInput = 0;
+        std::vector<float> weights;
+    };
+
+    MapScale() = default;
+    virtual ~MapScale() = default;
+
+    /** Builds the map from inputPoints to outputPoints. The warp maps a position on the output
+        scale (a fraction 0 .. 1) to a position on the input scale (a fraction 0 .. 1). */
+    void createInterpolationMap(int inputPoints, int outputPoints, const std::function<double(double)>& warp);
+
+    /** Maps every channel of x (at least inputPoints samples each) onto a new signal of output
+        points; a signal without samples gives the empty signal. */
+    audio::Signal32 apply(const audio::Signal32& x) const;
+
+    /** As above into y, which has x's channel count and the number of output points. */
+    void apply(const audio::Signal32& x, audio::Signal32& y) const;
+
+    int getNumInputPoints() const { return inputPoints; }
+    const std::vector<LinearMapEntry>& getEntries() const { return entries; }
+
+private:
+    int inputPoints = 0;
+    std::vector<LinearMapEntry> entries;
+};
+
+} // namespace zolt
