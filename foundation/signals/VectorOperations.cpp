@@ -88,12 +88,19 @@ void complexProduct(const Complex32* a, const Complex32* b, Complex32* destinati
     const auto* x = reinterpret_cast<const float*>(a);
     const auto* y = reinterpret_cast<const float*>(b);
     auto* z = reinterpret_cast<float*>(destination);
+    // Spelled as single expressions: GCC then vectorises four products per step instead of two.
     for (int i = 0; i < n; ++i)
     {
-        const float xr = x[2 * i], xi = x[2 * i + 1], yr = y[2 * i], yi = y[2 * i + 1];
-        const float re = xr * yr - xi * yi, im = xr * yi + xi * yr;
-        z[2 * i] = accumulate ? z[2 * i] + re : re;
-        z[2 * i + 1] = accumulate ? z[2 * i + 1] + im : im;
+        if constexpr (accumulate)
+        {
+            z[2 * i] += x[2 * i] * y[2 * i] - x[2 * i + 1] * y[2 * i + 1];
+            z[2 * i + 1] += x[2 * i] * y[2 * i + 1] + x[2 * i + 1] * y[2 * i];
+        }
+        else
+        {
+            z[2 * i] = x[2 * i] * y[2 * i] - x[2 * i + 1] * y[2 * i + 1];
+            z[2 * i + 1] = x[2 * i] * y[2 * i + 1] + x[2 * i + 1] * y[2 * i];
+        }
     }
 }
 } // namespace
