@@ -1,0 +1,57 @@
+#pragma once
+
+#include "processing/BaseAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace zolt
+{
+// One processor parameter as the host sees it: normalised to 0..1 (linearly, or through log10 for a
+// logarithmic parameter), with the processor's name, unit, text and steps. Host changes go to the processor
+// with this wrapper as source; changes made by others inside a gesture go to the host.
+class ParameterWrapper : public juce::AudioProcessorParameter, public audio::BaseAudioProcessor::Listener
+{
+public:
+    ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> processorToWrap, int parameterIndex);
+    ~ParameterWrapper() override;
+
+    // Re-reads the description and the normalisation bounds.
+    void update();
+
+    float getValue() const override;
+    void setValue(float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName(int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    bool isDiscrete() const override;
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+    float getValueForText(const juce::String& text) const override;
+    bool isAutomatable() const override;
+    bool isMetaParameter() const override;
+
+    void parameterChanged(int id, float value, void* source) override;
+    void parameterStartGesture(int id) override;
+    void parameterEndGesture(int id) override;
+    void formatChanged(const audio::AudioFormat& input, const audio::AudioFormat& output) override;
+
+    // Plain parameter value to 0..1, not clamped.
+    float normalise(float plainValue) const;
+    // 0..1 to the plain parameter value.
+    float denormalise(float normalisedValue) const;
+
+private:
+    std::shared_ptr<audio::BaseAudioProcessor> processor;
+    int index;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    audio::ParameterDescription description;
+    bool inGesture = false;
+
+    bool isLogarithmic() const { return description.scale == audio::ProcessorParameter::logarithmicScale; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ParameterWrapper)
+};
+} // namespace zolt

@@ -1,0 +1,239 @@
+#include "plugin/ProcessorWrapper.h"
+
+#include "plugin/ParameterWrapper.h"
+
+#include <cstring>
+
+namespace zolt
+{
+ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> processorToWrap,
+                                   const juce::String& pluginName, const juce::String& pluginShortName,
+                                   std::uint32_t code, const juce::String& versionText, int majorVersionNumber,
+                                   const BusesProperties& buses)
+    : juce::AudioProcessor(buses)
+    , processor(std::move(processorToWrap))
+    , name(pluginName)
+    , shortName(pluginShortName)
+    , pluginCode(code)
+    , version(versionText)
+    , majorVersion(majorVersionNumber >= 0 ? majorVersionNumber
+                                           : versionText.upToFirstOccurrenceOf(".", false, false).getIntValue())
+{
+    currentOutputDelay = 0;
+    reportedLatency = 0;
+    maxChannels = 14;
+
+    // Host parameter k is the k-th existing processor parameter in ascending id order.
+    for (int id = 0; id < processor->getNumOfParameters(); ++id)
+        if (processor->hasParameter(id))
+            addParameter(new ParameterWrapper(processor, id));
+}
+
+ProcessorWrapper::~ProcessorWrapper() = default;
+
+const juce::String ProcessorWrapper::getName() const
+{
+    return companyName + " " + shortName;
+}
+
+juce::String ProcessorWrapper::getShortName() const
+{
+    return shortName;
+}
+
+void ProcessorWrapper::releaseResources() {}
+
+void ProcessorWrapper::reset()
+{
+    processor->reset();
+}
+
+double ProcessorWrapper::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool ProcessorWrapper::acceptsMidi() const
+{
+    return false;
+}
+
+bool ProcessorWrapper::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* ProcessorWrapper::createEditor()
+{
+    return nullptr;
+}
+
+bool ProcessorWrapper::hasEditor() const
+{
+    return false;
+}
+
+// A processor without presets: no programs.
+int ProcessorWrapper::getNumPrograms()
+{
+    return 0;
+}
+
+int ProcessorWrapper::getCurrentProgram()
+{
+    return 0;
+}
+
+void ProcessorWrapper::setCurrentProgram(int) {}
+
+const juce::String ProcessorWrapper::getProgramName(int)
+{
+    return {};
+}
+
+void ProcessorWrapper::changeProgramName(int, const juce::String&) {}
+
+// No host state blob yet: the host restores nothing but what it automates.
+void ProcessorWrapper::getStateInformation(juce::MemoryBlock&) {}
+
+void ProcessorWrapper::setStateInformation(const void*, int) {}
+
+juce::pointer_sized_int ProcessorWrapper::handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int,
+                                                                        void*, float)
+{
+    return 0;
+}
+
+juce::pointer_sized_int ProcessorWrapper::handleVstPluginCanDo(juce::int32, juce::pointer_sized_int, void* ptr,
+                                                               float)
+{
+    if (ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "wantsChannelCountNotifications") == 0)
+        return 1;
+    return 0;
+}
+
+audio::AudioFormat ProcessorWrapper::getFormatFromChannelSet(const juce::AudioChannelSet& channelSet,
+                                                             double sampleRate)
+{
+    using Channel = juce::AudioChannelSet::ChannelType;
+    using audio::SpeakerId;
+
+    audio::AudioFormat format;
+    format.createDefaultChannelMapping(channelSet.size());
+    format.sampleRate = sampleRate;
+
+    for (int i = 0; i < channelSet.size(); ++i)
+    {
+        SpeakerId id = SpeakerId::Undefined;
+        switch (channelSet.getTypeOfChannel(i))
+        {
+            case Channel::left:
+                id = SpeakerId::L;
+                break;
+            case Channel::right:
+                id = SpeakerId::R;
+                break;
+            case Channel::centre:
+                id = SpeakerId::C;
+                break;
+            case Channel::LFE:
+                id = SpeakerId::LFE;
+                break;
+            case Channel::leftSurround:
+                id = SpeakerId::LS;
+                break;
+            case Channel::rightSurround:
+                id = SpeakerId::RS;
+                break;
+            case Channel::leftCentre:
+                id = SpeakerId::LC;
+                break;
+            case Channel::rightCentre:
+                id = SpeakerId::RC;
+                break;
+            case Channel::centreSurround:
+                id = SpeakerId::S;
+                break;
+            case Channel::leftSurroundSide:
+                id = SpeakerId::SL;
+                break;
+            case Channel::rightSurroundSide:
+                id = SpeakerId::SR;
+                break;
+            case Channel::topMiddle:
+                id = SpeakerId::TM;
+                break;
+            case Channel::topFrontLeft:
+                id = SpeakerId::TFL;
+                break;
+            case Channel::topFrontCentre:
+                id = SpeakerId::TFC;
+                break;
+            case Channel::topFrontRight:
+                id = SpeakerId::TFR;
+                break;
+            case Channel::topRearLeft:
+                id = SpeakerId::TRL;
+                break;
+            case Channel::topRearCentre:
+                id = SpeakerId::TRC;
+                break;
+            case Channel::topRearRight:
+                id = SpeakerId::TRR;
+                break;
+            case Channel::leftSurroundRear:
+                id = SpeakerId::LS;
+                break;
+            case Channel::rightSurroundRear:
+                id = SpeakerId::RS;
+                break;
+            case Channel::topSideLeft:
+                id = SpeakerId::TSL;
+                break;
+            case Channel::topSideRight:
+                id = SpeakerId::TSR;
+                break;
+            default:
+                break;
+        }
+        format.setSpeakerId(i, id);
+    }
+    return format;
+}
+
+bool ProcessorWrapper::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    return isBusesLayoutSupportedByHost(layouts, juce::File::getSpecialLocation(juce::File::hostApplicationPath));
+}
+
+bool ProcessorWrapper::isBusesLayoutSupportedByHost(const BusesLayout& layouts,
+                                                    const juce::File& hostApplication) const
+{
+    if (layouts.inputBuses.size() > processor->getNumOfInputs())
+        return false;
+    if (layouts.outputBuses.size() > processor->getNumOfOutputs())
+        return false;
+
+    // These hosts offer more channels than they can feed.
+    const juce::String hostName = hostApplication.getFileNameWithoutExtension().toLowerCase();
+    const bool limitedHost =
+        hostName.contains("edius") ||
+        (hostName.contains("adobe premiere") && hostApplication.getFullPathName().toLowerCase().contains("cs"));
+    const int channelLimit = limitedHost ? 2 : maxChannels;
+
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (input.size() < 1 || output.size() < 1)
+        return false;
+    if (input != output && (hostName.contains("live") || !processor->allowChannelCountChange()))
+        return false;
+    if (input.getAmbisonicOrder() >= 0 || output.getAmbisonicOrder() >= 0)
+        return false;
+    if (input.size() > channelLimit || output.size() > channelLimit)
+        return false;
+    if (input.isDiscreteLayout() || output.isDiscreteLayout())
+        return false;
+    return true;
+}
+} // namespace zolt
