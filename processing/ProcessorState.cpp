@@ -48,8 +48,8 @@ void writeCustomData(zolt::files::OutputStream& stream, BaseCustomData& custom)
     }
 }
 
-// Reads one element; false, with nothing read into element, when the stream holds less than the element
-// announces. Negative lengths throw std::length_error.
+// Appends one element; false, appending nothing, when the stream holds less than the element announces.
+// Negative lengths throw std::length_error.
 bool readCustomDataElement(zolt::files::InputStream& stream, std::vector<ProcessorDataElement>& elements)
 {
     const auto nameStart = stream.getPosition();
