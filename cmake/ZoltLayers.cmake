@@ -40,8 +40,14 @@ function(zolt_add_layer name)
         target_link_libraries(${name}_tests PRIVATE zolt_${name} GTest::gtest GTest::gmock GTest::gtest_main)
         target_include_directories(${name}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
         target_compile_options(${name}_tests PRIVATE ${ZOLT_WARNINGS})
-        gtest_discover_tests(${name}_tests
-            DISCOVERY_MODE PRE_TEST
-            PROPERTIES ENVIRONMENT "${ZOLT_TEST_ENVIRONMENT}")
+        gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST)
+        # The environment is set by a script of our own: the discovery's PROPERTIES keep only the
+        # first entry of a list value, which would leave the XDG variables of the caller in place.
+        set(environment_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_environment.cmake")
+        file(WRITE "${environment_script}"
+            "if(${name}_tests_TESTS)\n"
+            "    set_tests_properties(\${${name}_tests_TESTS} PROPERTIES ENVIRONMENT \"${ZOLT_TEST_ENVIRONMENT}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_script}")
     endif()
 endfunction()
