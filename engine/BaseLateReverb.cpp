@@ -1,0 +1,89 @@
+#include "engine/BaseLateReverb.h"
+
+#include "engine/ReverberationParameterSet.h"
+#include "foundation/signals/Butterworth.h"
+#include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/VectorOperations.h"
+
+namespace zolt::audio {
+
+BaseLateReverb::BaseLateReverb()
+    : inputEqualizer(reverb_parameters::inputEqualizer),
+      outputEqualizer(reverb_parameters::outputEqualizer),
+      decayBands(reverb_parameters::decayBands)
+{
+    reverb_parameters::define(reverbTime, reverb_parameters::reverbTime);
+    reverb_parameters::define(roomSize, reverb_parameters::roomSize);
+    reverb_parameters::define(freeze, reverb_parameters::freeze);
+
+    registerParameter(reverb_parameters::reverbTime, reverbTime);
+    registerParameter(reverb_parameters::roomSize, roomSize);
+    const auto add = [this](int id, ProcessorParameter& parameter) { registerParameter(id, parameter); };
+    inputEqualizer.forEachParameter(add);
+    outputEqualizer.forEachParameter(add);
+    decayBands.forEachParameter(add);
+    registerParameter(reverb_parameters::freeze, freeze);
+}
+
+BaseLateReverb::~BaseLateReverb() = default;
+
+Signal32 BaseLateReverb::getEqFrequencyResponse(const std::vector<float>& frequencies) const
+{
+    Signal32 response(1, static_cast<int>(frequencies.size()), 1.0f);
+    const auto multiply = [&response](const Signal32& band) { response = response * band; };
+    const auto order = [](const TypedProcessorParameter<float>& slope) { return slope.getAsFloatValue() / 6.0f; };
+    const auto value = [](const TypedProcessorParameter<float>& p) { return p.getAsFloatValue(); };
+    const auto enabled = [](const BoolProcessorParameter& p) { return p.getAsFloatValue() != 0.0f; };
+
+    // Band by band, the output equaliser's before the input equaliser's.
+    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+        if (enabled(eq->lowCut.enable))
+            multiply(Butterworth::evaluateHighPassFilter(frequencies, value(eq->lowCut.frequency),
+                                                         order(eq->lowCut.slope), 0.0f));
+    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+        if (enabled(eq->lowShelf.enable))
+            multiply(Butterworth::evaluateLowShelfFilter(frequencies, value(eq->lowShelf.level),
+                                                         value(eq->lowShelf.frequency), order(eq->lowShelf.slope),
+                                                         0.0f));
+    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+        if (enabled(eq->peak.enable))
+            multiply(Butterworth::evaluatePeakFilter(frequencies, value(eq->peak.level), value(eq->peak.frequency),
+                                                     value(eq->peak.bandWidth), order(eq->peak.slope)));
+    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+        if (enabled(eq->highShelf.enable))
+            multiply(Butterworth::evaluateHighShelfFilter(frequencies, value(eq->highShelf.level),
+                                                          value(eq->highShelf.frequency),
+                                                          order(eq->highShelf.slope), 0.0f));
+    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+        if (enabled(eq->highCut.enable))
+            multiply(Butterworth::evaluateLowPassFilter(frequencies, value(eq->highCut.frequency),
+                                                        order(eq->highCut.slope), 0.0f));
+    return response;
+}
+
+Signal32 BaseLateReverb::createEqualizerImpulseResponse(int numChannels, int length) const
+{
+    const int half = length / 2;
+    const double sampleRate = getOutputFormat().sampleRate;
+
+    std::vector<float> grid(static_cast<size_t>(half) + 1);
+    for (int k = 0; k <= half; ++k)
+        grid[static_cast<size_t>(k)] = static_cast<float>(k * sampleRate / (2.0 * half));
+
+    // The inverse transform does not divide by its size: 1/length is that normalisation.
+    const Signal32 magnitude = getEqFrequencyResponse(grid) * (1.0f / static_cast<float>(length));
+
+    FourierTransform transform;
+    const Signal32 zeroPhase = transform.inverseReal(magnitude.toComplex());
+
+    // Rotate by half the length so the symmetric zero-phase response is centred on sample length / 2.
+    Signal32 impulseResponse(1, length);
+    const float* source = zeroPhase.getReadPointer(0);
+    float* destination = impulseResponse.getWritePointer(0);
+    vo::copy(source + half, destination, length - half);
+    vo::copy(source, destination + half, half);
+
+    return impulseResponse.createMultichannelSignal(numChannels);
+}
+
+} // namespace zolt::audio
