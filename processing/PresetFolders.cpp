@@ -26,7 +26,11 @@ juce::File getLoadedModuleFile()
 
 juce::File getPlugInBundle()
 {
-    const auto module = getLoadedModuleFile();
+    return getBundleOfModule(getLoadedModuleFile());
+}
+
+juce::File getBundleOfModule(const juce::File& module)
+{
     const auto architectureFolder = module.getParentDirectory();
     const auto contents = architectureFolder.getParentDirectory();
     const auto bundle = contents.getParentDirectory();

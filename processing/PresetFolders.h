@@ -5,9 +5,11 @@
 namespace zolt::presets
 {
 /** The VST 3 bundle (<name>.vst3) that holds the module this code was loaded from, found through the
-    module's own path (<name>.vst3/Contents/x86_64-linux/<name>.so); an empty File when the code runs
-    outside such a bundle, as in a test program. */
+    module's own path; an empty File when the code runs outside such a bundle, as in a test program. */
 juce::File getPlugInBundle();
+
+/** The bundle of a module at <name>.vst3/Contents/x86_64-linux/<name>.so, or an empty File. */
+juce::File getBundleOfModule(const juce::File& module);
 
 /** The factory preset folder of a processor inside a bundle: Contents/Resources/Presets/<folder name>/Presets/
     when that is a directory, else Contents/Resources/Presets/. An empty File for an empty bundle. */

@@ -248,6 +248,11 @@ TEST_F(PresetFolders, PresetNamesBecomeFilesOnlyInsideTheUserFolder)
 TEST(PresetFolderLocations, FactoryFolderIsFoundInsideTheBundle)
 {
     EXPECT_EQ(presets::getPlugInBundle(), juce::File()) << "a test program lives in no bundle";
+    EXPECT_EQ(presets::getBundleOfModule(juce::File("/plug-ins/Reverb.vst3/Contents/x86_64-linux/Reverb.so")),
+              juce::File("/plug-ins/Reverb.vst3"));
+    for (const char* module : { "/usr/lib/libreverb.so", "/plug-ins/Reverb/Contents/x86_64-linux/Reverb.so",
+                                "/plug-ins/Reverb.vst3/Contents/i386-linux/Reverb.so", "/Reverb.so" })
+        EXPECT_EQ(presets::getBundleOfModule(juce::File(module)), juce::File()) << module;
     EXPECT_EQ(presets::getFactoryPresetFolder(juce::File(), "Product"), juce::File());
 
     TemporaryFolder bundle;
