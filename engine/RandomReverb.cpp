@@ -1,0 +1,716 @@
+#include "engine/RandomReverb.h"
+
+#include "engine/ReverberationParameterIds.h"
+#include "engine/ReverberationParameterSet.h"
+#include "foundation/ValueMapping.h"
+#include "foundation/signals/Butterworth.h"
+#include "foundation/signals/MathEx.h"
+#include "foundation/signals/WindowFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace zolt::audio {
+
+namespace ids = reverb_parameters;
+
+namespace {
+
+constexpr double stateUpdateInterval = 0.1;  // seconds of processed audio between state updates
+constexpr double pi = 3.14159265358979323846;
+
+int roundHalfToEven(double value)
+{
+    return static_cast<int>(std::nearbyint(value));  // the default rounding mode rounds halves to even
+}
+
+bool hasSamples(const Signal32& signal)
+{
+    return signal.getNumChannels() > 0 && signal.getNumSamples() > 0;
+}
+
+bool haveSameShape(const Signal32& a, const Signal32& b)
+{
+    return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples();
+}
+
+void copySamples(const Signal32& source, Signal32& destination)
+{
+    for (int c = 0; c < source.getNumChannels(); ++c)
+        std::memcpy(destination.getWritePointer(c), source.getReadPointer(c),
+                    sizeof(float) * static_cast<std::size_t>(source.getNumSamples()));
+}
+
+void zeroSamples(Signal32& signal)
+{
+    for (int c = 0; c < signal.getNumChannels(); ++c)
+        std::fill_n(signal.getWritePointer(c), signal.getNumSamples(), 0.0f);
+}
+
+/** A signal of the given shape holding every sample of `source`'s first channel (its own storage). */
+Signal32 copyOf(const Signal32& source)
+{
+    Signal32 copy(source.getNumChannels(), source.getNumSamples());
+    copySamples(source, copy);
+    return copy;
+}
+
+/** Centred convolution of one channel with a symmetric kernel of odd length, the ends extended by their edge
+    samples: y[k] = sum over m of kernel[m] x x[k + centre - m], indices clamped to the signal. */
+void convolveCentred(const std::vector<float>& kernel, const float* x, float* y, int n, Signal32& scratch)
+{
+    const int length = static_cast<int>(kernel.size());
+    const int centre = (length - 1) / 2;
+    if (n <= 0)
+        return;
+
+    float* padded = scratch.getWritePointer(0);
+    for (int j = 0; j < n + length - 1; ++j)
+        padded[j] = x[std::clamp(j - centre, 0, n - 1)];
+
+    std::fill_n(y, n, 0.0f);
+    for (int m = 0; m < length; ++m)
+    {
+        const float tap = kernel[static_cast<std::size_t>(length - 1 - m)];
+        const float* source = padded + m;
+        for (int k = 0; k < n; ++k)
+            y[k] += tap * source[k];
+    }
+}
+
+} // namespace
+
+RandomReverb::RandomReverb()
+    : reverbPanning(ids::reverbPanning)
+{
+    ids::define(swirl, ids::swirl);
+    ids::define(bloom, ids::bloom);
+    ids::define(spread, ids::spread);
+    registerParameter(ids::swirl, swirl);
+    registerParameter(ids::bloom, bloom);
+    registerParameter(ids::spread, spread);
+    reverbPanning.forEachParameter([this](int id, ProcessorParameter& parameter) { registerParameter(id, parameter); });
+}
+
+RandomReverb::~RandomReverb() = default;
+
+void RandomReverb::setNoiseSeed(unsigned int seed)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+    noiseSeed = seed;
+}
+
+bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+
+    if (! BaseAudioProcessor::setFormat(input, output))
+        return false;
+    if (input.sampleRate != output.sampleRate || input.speakerIds.empty() || output.speakerIds.empty())
+        return false;
+
+    sampleRate = input.sampleRate;
+    numInputs = input.getNumChannels();
+    numOutputs = output.getNumChannels();
+    hopSize = roundHalfToEven(sampleRate * 0.05);
+    frameSize = 4 * hopSize;
+    fftSize = MathEx::findLargerPowerOfTwo(frameSize);
+    numBins = fftSize / 2 + 1;
+    numLogPoints = roundHalfToEven(512.0 * std::log10(sampleRate));
+    hopTime = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
+
+    const unsigned int seed = noiseSeed ? *noiseSeed : static_cast<unsigned int>(std::rand());
+    noiseGenerator.initializeGaussian(numOutputs, std::sqrt(1.0f / static_cast<float>(frameSize)), 0.0f, seed);
+
+    overlapAddBuffer = Signal32(numOutputs, frameSize, 0.0f);
+
+    binFrequencies.resize(static_cast<std::size_t>(numBins));
+    for (int k = 0; k < numBins; ++k)
+        binFrequencies[static_cast<std::size_t>(k)] =
+            static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
+
+    // Log point i stands for 10^(i/P x log10 F) .. 10^((i+1)/P x log10 F) Hz, F the Nyquist frequency.
+    const LogarithmicValueMapping mapping;
+    const double nyquist = sampleRate / 2.0;
+    const double logNyquist = mapping.forward(nyquist);
+    toLogScale.createInterpolationMap(numBins, numLogPoints, [&](double p) {
+        return (mapping.inverse(p * logNyquist) - 1.0) / (nyquist - 1.0);
+    });
+    fromLogScale.createInterpolationMap(numLogPoints, numBins, [&](double q) {
+        return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist;
+    });
+
+    feedbackMagnitudes = Signal32();
+    equalizerResponse = Signal32();
+
+    // A Hann window of two hops divided by the rising part of the noise window, scaled by 1 / frame: its
+    // copies a hop apart add up to a constant, and it undoes the noise window where the frame is used.
+    const int halfFrame = frameSize / 2;
+    const Signal32 hann = WindowFunctions::generateHanningWindow(1, halfFrame);
+    const Signal32 rootHann = WindowFunctions::generateSqrtHanningWindow(1, fftSize);
+    const float scale = 1.0f / static_cast<float>(frameSize);
+    synthesisWindow = Signal32(1, frameSize, 0.0f);
+    {
+        float* window = synthesisWindow.getWritePointer(0);
+        const float* h = hann.getReadPointer(0);
+        const float* r = rootHann.getReadPointer(0);
+        for (int i = 0; i < halfFrame; ++i)
+            window[i] = (h[i] / r[i]) * scale;
+    }
+    noiseWindow = rootHann;
+    analysisWindow = WindowFunctions::generateSqrtHanningWindow(1, frameSize);
+
+    noiseStream = Signal32(numOutputs, fftSize, 0.0f);
+    noiseStreamLength = 0;
+    noiseChunk = Signal32(numOutputs, fftSize, 0.0f);
+    noiseFrame = Signal32(numOutputs, fftSize, 0.0f);
+    for (auto& spectrum : noiseSpectra)
+        spectrum = ComplexSignal32(numOutputs, numBins);
+    paddedInputFrame = Signal32(numInputs, fftSize, 0.0f);
+    inputSpectrum = ComplexSignal32(numInputs, numBins);
+    outputSpectrum = ComplexSignal32(numOutputs, numBins);
+    synthesisFrame = Signal32(numOutputs, fftSize, 0.0f);
+    outputBlock = Signal32(numOutputs, 0);
+    inputMagnitudes = Signal32(1, numBins, 0.0f);
+    logMagnitudes = Signal32(1, numLogPoints, 0.0f);
+    envelope = Signal32(1, numBins, 0.0f);
+    wideEnvelope = Signal32(1, numBins, 0.0f);
+    wideNoise.assign(static_cast<std::size_t>(numBins), {});
+    inputQueue.configure(numInputs, 2 * (hopSize + frameSize));
+    outputQueue.configure(numOutputs, 2 * (hopSize + frameSize));
+
+    // Plan the transform here, not on the audio thread.
+    fourierTransform.allocate(fftSize, true);
+
+    inputIsLfe.assign(static_cast<std::size_t>(numInputs), false);
+    outputIsLfe.assign(static_cast<std::size_t>(numOutputs), false);
+    outputLeftRight.assign(static_cast<std::size_t>(numOutputs), 0.0f);
+    auto geometry = std::make_shared<TailOnsetGeometry>();
+    geometry->sampleRate = sampleRate;
+    geometry->hopSize = hopSize;
+    geometry->frameSize = frameSize;
+    geometry->hopTime = hopTime;
+    for (int i = 0; i < numInputs; ++i)
+    {
+        const SpeakerDescription speaker(input.speakerIds[static_cast<std::size_t>(i)]);
+        inputIsLfe[static_cast<std::size_t>(i)] = speaker.lfeCutoff > 0.0f;
+        geometry->inputs.push_back({ speaker.x, speaker.y, speaker.z, speaker.lfeCutoff > 0.0f });
+    }
+    for (int o = 0; o < numOutputs; ++o)
+    {
+        const SpeakerDescription speaker(output.speakerIds[static_cast<std::size_t>(o)]);
+        outputIsLfe[static_cast<std::size_t>(o)] = speaker.lfeCutoff > 0.0f;
+        outputLeftRight[static_cast<std::size_t>(o)] = speaker.x;
+        geometry->outputs.push_back({ speaker.x, speaker.y, speaker.z, speaker.lfeCutoff > 0.0f });
+    }
+    geometry->panning.setFormat(output);
+
+    reset();
+    updateSwirlFilter();
+    std::atomic_store(&tailOnsetGeometry, std::shared_ptr<const TailOnsetGeometry>(std::move(geometry)));
+    return true;
+}
+
+void RandomReverb::reset()
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+
+    zeroSamples(magnitudeState);
+    zeroSamples(wideMagnitudeState);
+    zeroSamples(overlapAddBuffer);
+
+    inputQueue.clear();
+    outputQueue.clear();
+    noiseStreamLength = 0;
+
+    // The priming zeros fix the delay of the spectral path at hop + frame samples.
+    inputQueue.addSilence(hopSize + frameSize);
+
+    noiseSpectraFront = 0;
+    numNoiseSpectra = 0;
+    if (fftSize > 0)
+        for (int i = 0; i < 3; ++i)
+            generateNoiseSpectrum();
+
+    processedTime = 0.0;
+    lastUpdateTime = 0.0;
+}
+
+int RandomReverb::getMinimumEarlyReflectionLength() const
+{
+    const auto geometry = std::atomic_load(&tailOnsetGeometry);
+    return geometry ? geometry->hopSize + geometry->frameSize : 0;
+}
+
+void RandomReverb::updateSwirlFilter()
+{
+    const float s = swirl.getAsFloatValue();
+    if (s > 0.0f)
+    {
+        const double ratio = static_cast<double>(s) / 100.0;
+        const float width = static_cast<float>(1.0 + 7.0 * ratio * ratio);
+        const int c = static_cast<int>(width);
+        smoothingKernel.assign(static_cast<std::size_t>(2 * c + 1), 0.0f);
+        smoothingKernel[static_cast<std::size_t>(c)] = 1.0f;
+        for (int i = 1; i <= c; ++i)
+        {
+            const auto tap = static_cast<float>(0.5 + 0.5 * std::cos(static_cast<double>(i) * pi / width));
+            smoothingKernel[static_cast<std::size_t>(c - i)] = tap;
+            smoothingKernel[static_cast<std::size_t>(c + i)] = tap;
+        }
+        float sum = 0.0f;
+        for (const float tap : smoothingKernel)
+            sum += tap;
+        for (float& tap : smoothingKernel)
+            tap /= sum;
+        sharpeningKernel = { 1.0f };
+    }
+    else
+    {
+        smoothingKernel = { 1.0f };
+        sharpeningKernel = { s / 100.0f, 1.0f - s / 50.0f, s / 100.0f };
+    }
+
+    const int longest = static_cast<int>(std::max(smoothingKernel.size(), sharpeningKernel.size()));
+    const int points = std::max(numBins, numLogPoints);
+    if (kernelScratch.getNumSamples() < points + longest)
+        kernelScratch = Signal32(1, points + longest, 0.0f);
+}
+
+void RandomReverb::generateNoiseSpectrum()
+{
+    if (numNoiseSpectra >= maxNoiseSpectra || fftSize <= 0)
+        return;
+
+    if (noiseStreamLength < fftSize)
+    {
+        const int missing = fftSize - noiseStreamLength;
+        noiseChunk.ensureDimensions(numOutputs, missing);
+        noiseGenerator.generate(noiseChunk);
+        for (int c = 0; c < numOutputs; ++c)
+            std::memcpy(noiseStream.getWritePointer(c) + noiseStreamLength, noiseChunk.getReadPointer(c),
+                        sizeof(float) * static_cast<std::size_t>(missing));
+        noiseStreamLength = fftSize;
+    }
+
+    const float* window = noiseWindow.getReadPointer(0);
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        float* stream = noiseStream.getWritePointer(c);
+        float* frame = noiseFrame.getWritePointer(c);
+        for (int i = 0; i < fftSize; ++i)
+            frame[i] = stream[i] * window[i];
+        std::memmove(stream, stream + hopSize, sizeof(float) * static_cast<std::size_t>(fftSize - hopSize));
+    }
+    noiseStreamLength = fftSize - hopSize;
+
+    const int slot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
+    fourierTransform.forwardReal(noiseFrame, noiseSpectra[static_cast<std::size_t>(slot)]);
+    ++numNoiseSpectra;
+}
+
+void RandomReverb::takeChangedFlags()
+{
+    changedFlags.reset();
+    const std::size_t count = std::min(parameters.size(), changedFlags.size());
+    for (std::size_t id = 0; id < count; ++id)
+        if (parameters[id] != nullptr && parameters[id]->changed.exchange(false))
+            changedFlags.set(id);
+}
+
+void RandomReverb::updateState()
+{
+    if (processedTime - lastUpdateTime <= stateUpdateInterval && hasSamples(feedbackMagnitudes)
+        && hasSamples(equalizerResponse))
+        return;
+
+    // The flags are taken before they are acted on, so a change made meanwhile waits for the next update.
+    takeChangedFlags();
+
+    if (changedFlags.test(ids::swirl))
+        updateSwirlFilter();
+
+    const bool wantsLogDomain = swirl.getAsFloatValue() > 0.0f;
+    if (wantsLogDomain != logDomain)
+    {
+        feedbackMagnitudes = Signal32();
+        logDomain = wantsLogDomain;
+        magnitudeState = logDomain ? toLogScale.apply(magnitudeState) : fromLogScale.apply(magnitudeState);
+    }
+
+    bool decayChanged = changedFlags.test(ids::reverbTime);
+    for (int id = ids::decayBands; id < ids::decayBands + ids::numBandFields; ++id)
+        decayChanged = decayChanged || changedFlags.test(static_cast<std::size_t>(id));
+    if (! hasSamples(feedbackMagnitudes) || decayChanged)
+    {
+        feedbackMagnitudes = getFeedbackMagnitudes(binFrequencies);
+        if (logDomain)
+            feedbackMagnitudes = toLogScale.apply(feedbackMagnitudes);
+    }
+
+    bool equalizerChanged = false;
+    for (int id = ids::outputEqualizer; id < ids::inputEqualizer + ids::numBandFields; ++id)
+        equalizerChanged = equalizerChanged || changedFlags.test(static_cast<std::size_t>(id));
+    if (! hasSamples(equalizerResponse) || equalizerChanged)
+        equalizerResponse = getEqFrequencyResponse(binFrequencies);
+
+    lastUpdateTime = processedTime;
+}
+
+Signal32 RandomReverb::getFeedbackMagnitudes(const std::vector<float>& frequencies)
+{
+    const int n = static_cast<int>(frequencies.size());
+    const float globalTime = reverbTime.getAsFloatValue();
+    Signal32 times(1, n, globalTime);
+
+    // A slope in % per octave (the time falls by that fraction per octave) as a filter order, a time in % as dB.
+    const auto order = [](const ProcessorParameter& slope) {
+        return MathEx::toDecibel(1.0f - slope.getAsFloatValue() / 100.0f) / -6.0f;
+    };
+    const auto gain = [](const ProcessorParameter& time) { return MathEx::toDecibel(time.getAsFloatValue() / 100.0f); };
+    const auto multiply = [&](const Signal32& response) {
+        float* t = times.getWritePointer(0);
+        const float* r = response.getReadPointer(0);
+        for (int k = 0; k < n; ++k)
+            t[k] *= r[k];
+    };
+
+    const auto& bands = decayBands;
+    if (bands.lowCut.enable.value.load())
+        multiply(Butterworth::evaluateHighPassFilter(frequencies, bands.lowCut.frequency.getAsFloatValue(),
+                                                     order(bands.lowCut.slope), 0.0f));
+    if (bands.lowShelf.enable.value.load())
+        multiply(Butterworth::evaluateLowShelfFilter(frequencies, gain(bands.lowShelf.level),
+                                                     bands.lowShelf.frequency.getAsFloatValue(),
+                                                     order(bands.lowShelf.slope), 0.0f));
+    if (bands.peak.enable.value.load())
+        multiply(Butterworth::evaluatePeakFilter(frequencies, gain(bands.peak.level),
+                                                 bands.peak.frequency.getAsFloatValue(),
+                                                 bands.peak.bandWidth.getAsFloatValue(), order(bands.peak.slope)));
+    if (bands.highShelf.enable.value.load())
+        multiply(Butterworth::evaluateHighShelfFilter(frequencies, gain(bands.highShelf.level),
+                                                      bands.highShelf.frequency.getAsFloatValue(),
+                                                      order(bands.highShelf.slope), 0.0f));
+    if (bands.highCut.enable.value.load())
+        multiply(Butterworth::evaluateLowPassFilter(frequencies, bands.highCut.frequency.getAsFloatValue(),
+                                                    order(bands.highCut.slope), 0.0f));
+
+    const float hop = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
+    const float inverseGlobalGain = 1.0f / MathEx::reverbTimeToGain(globalTime, hop);
+    Signal32 factors(1, n);
+    const float* t = times.getReadPointer(0);
+    float* r = factors.getWritePointer(0);
+    for (int k = 0; k < n; ++k)
+        r[k] = MathEx::reverbTimeToGain(t[k], hop) * inverseGlobalGain;
+    return factors;
+}
+
+Signal32 RandomReverb::process(const Signal32& input, bool /*flag*/)
+{
+    const int n = input.getNumSamples();
+    if (fftSize <= 0)
+        return Signal32(getOutputFormat().getNumChannels(), n, 0.0f);
+
+    updateState();
+    processedTime += static_cast<double>(n) / sampleRate;
+
+    inputQueue.add(input);
+
+    // A call that completes no frame prepares the next noise spectrum instead.
+    if (inputQueue.getNumSamples() < frameSize && numNoiseSpectra <= 1)
+        generateNoiseSpectrum();
+
+    while (inputQueue.getNumSamples() >= frameSize)
+        processFrame();
+
+    // The block is reused while the caller no longer holds the previous one (copy on write otherwise).
+    outputBlock.ensureDimensions(numOutputs, n);
+    outputQueue.get(outputBlock, n);
+    return outputBlock;
+}
+
+void RandomReverb::processFrame()
+{
+    inputQueue.peek(paddedInputFrame, frameSize);
+    inputQueue.skip(hopSize);
+
+    const float* window = analysisWindow.getReadPointer(0);
+    for (int c = 0; c < numInputs; ++c)
+    {
+        float* frame = paddedInputFrame.getWritePointer(c);
+        for (int i = 0; i < frameSize; ++i)
+            frame[i] *= window[i];
+    }
+    fourierTransform.forwardReal(paddedInputFrame, inputSpectrum);
+
+    if (numNoiseSpectra == 0)
+        generateNoiseSpectrum();
+    processSpectrum(inputSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], outputSpectrum);
+    noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
+    --numNoiseSpectra;
+
+    fourierTransform.inverseReal(outputSpectrum, synthesisFrame);
+
+    // Overlap-add: only the first two hops of the synthesis window are non-zero. The LFE speaker gets no tail.
+    const float* synthesis = synthesisWindow.getReadPointer(0);
+    const int used = 2 * hopSize;
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        float* sum = overlapAddBuffer.getWritePointer(c);
+        std::memmove(sum, sum + hopSize, sizeof(float) * static_cast<std::size_t>(frameSize - hopSize));
+        std::fill_n(sum + frameSize - hopSize, hopSize, 0.0f);
+        if (outputIsLfe[static_cast<std::size_t>(c)])
+            continue;
+        const float* frame = synthesisFrame.getReadPointer(c);
+        for (int i = 0; i < used; ++i)
+            sum[i] += frame[i] * synthesis[i];
+    }
+    outputQueue.add(overlapAddBuffer, hopSize);
+}
+
+void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise,
+                                   ComplexSignal32& output)
+{
+    // Root-mean-square magnitude over the input channels; an LFE input is left out but counted.
+    float* m = inputMagnitudes.getWritePointer(0);
+    std::fill_n(m, numBins, 0.0f);
+    for (int c = 0; c < numInputs; ++c)
+    {
+        if (inputIsLfe[static_cast<std::size_t>(c)])
+            continue;
+        const std::complex<float>* x = input.getReadPointer(c);
+        for (int k = 0; k < numBins; ++k)
+            m[k] += x[k].real() * x[k].real() + x[k].imag() * x[k].imag();
+    }
+    const float inverseCount = 1.0f / static_cast<float>(numInputs);
+    for (int k = 0; k < numBins; ++k)
+        m[k] = std::sqrt(m[k] * inverseCount);
+
+    const bool wide = spread.getAsFloatValue() > 100.0f;
+    processMagnitudes(inputMagnitudes, envelope, wideEnvelope, wide);
+
+    // The noise keeps its random magnitudes and phases under the envelope.
+    const float* e = envelope.getReadPointer(0);
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        const std::complex<float>* source = noise.getReadPointer(c);
+        std::complex<float>* y = output.getWritePointer(c);
+        for (int k = 0; k < numBins; ++k)
+            y[k] = source[k] * e[k];
+    }
+
+    if (! wide)
+        return;
+
+    // Above 100 % spread, a component of opposite polarity left and right, growing with the gap between the
+    // slow and the fast envelope.
+    std::fill(wideNoise.begin(), wideNoise.end(), std::complex<float>());
+    float totalWeight = 0.0f;
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        const float x = outputLeftRight[static_cast<std::size_t>(c)];
+        if (x == 0.0f)
+            continue;
+        const std::complex<float>* source = noise.getReadPointer(c);
+        for (int k = 0; k < numBins; ++k)
+            wideNoise[static_cast<std::size_t>(k)] += source[k] * x;
+        totalWeight += std::abs(x);
+    }
+    if (totalWeight <= 0.0f)
+        return;
+
+    const float normalisation = 2.0f / totalWeight;
+    const float* e2 = wideEnvelope.getReadPointer(0);
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        const float x = outputLeftRight[static_cast<std::size_t>(c)];
+        if (x == 0.0f)
+            continue;
+        std::complex<float>* y = output.getWritePointer(c);
+        for (int k = 0; k < numBins; ++k)
+            y[k] += wideNoise[static_cast<std::size_t>(k)] * normalisation * ((e2[k] - e[k]) * x);
+    }
+}
+
+void RandomReverb::smoothLogScale(Signal32& state)
+{
+    if (smoothingKernel.size() <= 1 && (smoothingKernel.empty() || smoothingKernel.front() == 1.0f))
+        return;
+    float* points = state.getWritePointer(0);
+    const int n = state.getNumSamples();
+    // The kernel reads a padded copy, so the result may overwrite its input.
+    convolveCentred(smoothingKernel, points, points, n, kernelScratch);
+}
+
+void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastEnvelope, Signal32& slowEnvelope,
+                                     bool wide)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+
+    const float time = reverbTime.getAsFloatValue();
+    const bool frozen = freeze.value.load();
+    const float buildUpGain = MathEx::reverbTimeToGain(
+        (roomSize.getAsFloatValue() / 100.0f) * ((bloom.getAsFloatValue() / 100.0f) * 0.8f), hopTime);
+    const float decayGain = MathEx::reverbTimeToGain(time, hopTime);
+
+    const Signal32* current = &magnitudes;
+    if (logDomain)
+    {
+        toLogScale.apply(magnitudes, logMagnitudes);
+        current = &logMagnitudes;
+    }
+    const int n = current->getNumSamples();
+
+    // An envelope that never ran, or whose scale changed, starts at the current input.
+    if (! haveSameShape(magnitudeState, *current))
+        magnitudeState = copyOf(*current);
+    if (! haveSameShape(wideMagnitudeState, *current))
+        wideMagnitudeState = copyOf(*current);
+
+    if (! frozen)
+    {
+        const float* v = current->getReadPointer(0);
+        const float* feedback = feedbackMagnitudes.getReadPointer(0);
+        const float rise = 1.0f - buildUpGain;
+
+        if (logDomain)
+            smoothLogScale(magnitudeState);
+        float* state = magnitudeState.getWritePointer(0);
+
+        if (! wide)
+        {
+            const float fall = 1.0f - decayGain;
+            for (int k = 0; k < n; ++k)
+            {
+                const float d = v[k] - state[k];
+                state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fall)) * feedback[k];
+            }
+        }
+        else
+        {
+            if (logDomain)
+                smoothLogScale(wideMagnitudeState);
+            float* wideState = wideMagnitudeState.getWritePointer(0);
+            const float f = std::pow(1.1f, std::max((spread.getAsFloatValue() - 100.0f) / 50.0f, 0.0f));
+            const float fastFall = 1.0f - MathEx::reverbTimeToGain(time / f, hopTime);
+            const float slowFall = 1.0f - MathEx::reverbTimeToGain(f * time, hopTime);
+            for (int k = 0; k < n; ++k)
+            {
+                const float d = v[k] - state[k];
+                const float dw = v[k] - wideState[k];
+                state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fastFall)) * feedback[k];
+                wideState[k] =
+                    (wideState[k] + (std::max(dw, 0.0f) * rise + std::min(dw, 0.0f) * slowFall)) * feedback[k];
+            }
+        }
+    }
+
+    // The decay over one frame of four hops.
+    const float c = 1.0f - decayGain;
+    const float frameDecay = std::pow(1.0f - c, 4.0f);
+    const float* equalizer = equalizerResponse.getReadPointer(0);
+
+    const auto toBins = [&](const Signal32& state, Signal32& result) {
+        if (logDomain)
+            fromLogScale.apply(state, result);
+        else
+            copySamples(state, result);
+        float* r = result.getWritePointer(0);
+        for (int k = 0; k < numBins; ++k)
+            r[k] = (r[k] * frameDecay) * equalizer[k];
+    };
+
+    toBins(magnitudeState, fastEnvelope);
+    if (swirl.getAsFloatValue() < 0.0f)
+    {
+        float* e = fastEnvelope.getWritePointer(0);
+        convolveCentred(sharpeningKernel, e, e, numBins, kernelScratch);
+        for (int k = 0; k < numBins; ++k)
+            e[k] = std::max(e[k], 0.0f);
+    }
+    if (wide)
+        toBins(wideMagnitudeState, slowEnvelope);
+}
+
+std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Signal32>& noiseIRs)
+{
+    // Sized by the noise the caller built for its own format: a rebuild that overlaps a format change
+    // never writes beyond it, and the engine drops its result because the formats no longer match.
+    const int length = noiseIRs.empty() ? 0 : noiseIRs.front().getNumSamples();
+    std::vector<Signal32> result;
+    result.reserve(noiseIRs.size());
+    for (const auto& noise : noiseIRs)
+        result.emplace_back(noise.getNumChannels(), length, 0.0f);
+
+    const auto geometry = std::atomic_load(&tailOnsetGeometry);
+    if (! geometry || length == 0)
+        return result;
+
+    const int hop = geometry->hopSize;
+    const int frame = geometry->frameSize;
+    const double fs = geometry->sampleRate;
+
+    const float room = roomSize.getAsFloatValue();
+    const float buildUpGain = MathEx::reverbTimeToGain(
+        (room / 100.0f) * ((bloom.getAsFloatValue() / 100.0f) * 0.8f), geometry->hopTime);
+    Panning panning = geometry->panning;
+    const std::vector<float> gains = reverbPanning.getChannelGains(panning, 1.0f);
+    const float roomScale = room / 100.0f * 4.0f + 1.0f;
+    const float onsetScale = roomScale / 5.0f;
+    const int numInputSpeakers = static_cast<int>(geometry->inputs.size());
+    const float sampleGain = MathEx::reverbTimeToGain(reverbTime.getAsFloatValue(), static_cast<float>(1.0 / fs));
+    const int fadeInLength = roundHalfToEven(static_cast<float>(hop) * roomScale / 5.0f);
+
+    const std::size_t numOutputSpeakers = std::min(result.size(), geometry->outputs.size());
+    for (std::size_t o = 0; o < numOutputSpeakers; ++o)
+    {
+        const SpeakerPosition& out = geometry->outputs[o];
+        if (out.isLfe)
+            continue;
+        const float amplitude = std::sqrt(1.0f / static_cast<float>(frame * numInputSpeakers))
+                                * (2.0f * gains[o]) * (1.0f - buildUpGain);
+        const int available = std::min(length, noiseIRs[o].getNumSamples());
+        const int onsetEnd = std::min(hop + frame, available);
+        const int numChannels = std::min(result[o].getNumChannels(), numInputSpeakers);
+        for (int i = 0; i < numChannels; ++i)
+        {
+            const SpeakerPosition& in = geometry->inputs[static_cast<std::size_t>(i)];
+            if (in.isLfe)
+                continue;
+
+            // The onset: 15 ms per unit of speaker distance plus a fifth of a frame, scaled by room size.
+            const float dx = out.x - in.x;
+            const float dy = out.y - in.y;
+            const float dz = out.z - in.z;
+            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const int onset = std::max(roundHalfToEven((static_cast<double>(distance * 0.015f) * fs
+                                                        + static_cast<double>(frame) * 0.2)
+                                                       * static_cast<double>(onsetScale)),
+                                       0);
+
+            const float* source = noiseIRs[o].getReadPointer(i);
+            float* target = result[o].getWritePointer(i);
+            double runningGain = 1.0;
+            for (int k = onset; k < onsetEnd; ++k)
+            {
+                target[k] = static_cast<float>(static_cast<double>(source[k] * amplitude) * runningGain);
+                runningGain *= sampleGain;
+            }
+
+            // Fade-out with the falling half of a Hann window, ending at hop + frame.
+            for (int k = frame / 2; k < frame && hop + k < onsetEnd; ++k)
+                target[hop + k] *= static_cast<float>(
+                    0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(k) / static_cast<double>(frame)));
+
+            // Fade-in over a fifth of a hop per room-scale unit.
+            for (int j = 0; j < fadeInLength && onset + j < onsetEnd; ++j)
+                target[onset + j] *= static_cast<float>(
+                    std::sqrt(0.5 - 0.5 * std::cos(pi * static_cast<double>(j) / static_cast<double>(fadeInLength))));
+        }
+    }
+    return result;
+}
+
+} // namespace zolt::audio

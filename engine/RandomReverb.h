@@ -1,0 +1,175 @@
+#pragma once
+
+#include "engine/BaseLateReverb.h"
+#include "engine/Panning.h"
+#include "engine/PanningParameters.h"
+#include "engine/SampleFifo.h"
+#include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/MapScale.h"
+#include "foundation/signals/NoiseGenerator.h"
+#include "foundation/signals/Signal.h"
+
+#include <array>
+#include <bitset>
+#include <complex>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace zolt::audio {
+
+/** The spectral random reverb "Zoziz Oriz", the engine's default late reverb. It cuts the input into frames
+    of four hops (a hop is 50 ms), measures one magnitude spectrum per frame, follows it with a per-bin
+    envelope that rises at the build-up rate ("Room Size" x "Bloom") and falls at the reverb-time rate
+    (shaped per bin by the decay bands), and imposes the envelope on the spectra of a continuous Gaussian
+    noise stream, joined by overlap-add. The spectral path delays by a hop plus a frame; the early
+    reflections play that first part of the response, which getEarlyReflectionsIRs supplies.
+
+    setFormat and reset are serialised with the frames' envelope update by a mutex; process runs on the
+    audio thread, getEarlyReflectionsIRs and getMinimumEarlyReflectionLength on the engine's update worker
+    (they read a geometry snapshot that setFormat publishes, never the live buffers). */
+class RandomReverb : public BaseLateReverb
+{
+public:
+    RandomReverb();
+    ~RandomReverb() override;
+
+    /** Derives frame geometry, windows, frequency maps and buffers from the sample rate, seeds the noise and
+        resets. False, with the previous geometry kept, when the two sample rates differ or a side has no
+        speaker. */
+    bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
+    /** Silences the envelopes and the overlap-add, primes the input with hop + frame zeros and prepares three
+        noise spectra; the noise stream continues. */
+    void reset() override;
+    /** One channel per output speaker and exactly as many samples as the input, for any block length. The
+        flag has no effect. */
+    Signal32 process(const Signal32& input, bool flag) override;
+
+    /** hop + frame samples (0 before the first accepted format). */
+    int getMinimumEarlyReflectionLength() const override;
+    /** The onset of the tail made from the early reflections' noise: per output speaker, one channel per
+        input speaker, each shaped like the given noise and zero from hop + frame on. */
+    std::vector<Signal32> getEarlyReflectionsIRs(const std::vector<Signal32>& noiseIRs) override;
+
+    /** Makes every following setFormat seed the noise with this value. Without it each setFormat takes the
+        next value of the C library's rand(). */
+    void setNoiseSeed(unsigned int seed);
+
+    int getHopSize() const { return hopSize; }
+    int getFrameSize() const { return frameSize; }
+    int getFftSize() const { return fftSize; }
+    int getNumBins() const { return numBins; }
+    int getNumLogPoints() const { return numLogPoints; }
+
+    /** The per-hop factors that turn the global decay into the decay of each frequency's own reverb time. */
+    Signal32 getFeedbackMagnitudes(const std::vector<float>& frequencies);
+
+private:
+    struct SpeakerPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        bool isLfe = false;
+    };
+
+    /** What the tail onset needs of the current format, published whole by setFormat. */
+    struct TailOnsetGeometry
+    {
+        double sampleRate = 0.0;
+        int hopSize = 0;
+        int frameSize = 0;
+        float hopTime = 0.0f;
+        std::vector<SpeakerPosition> inputs;
+        std::vector<SpeakerPosition> outputs;
+        Panning panning;
+    };
+
+    static constexpr int maxNoiseSpectra = 4;
+
+    void updateState();
+    void updateSwirlFilter();
+    void generateNoiseSpectrum();
+    void processFrame();
+    void processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise, ComplexSignal32& output);
+    void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, Signal32& wideEnvelope, bool wide);
+    void smoothLogScale(Signal32& state);
+    void takeChangedFlags();
+
+    std::recursive_mutex processingMutex;
+    NoiseGenerator noiseGenerator;
+    std::optional<unsigned int> noiseSeed;
+
+    int frameSize = 0;
+    int fftSize = 0;
+    int hopSize = 0;
+    int numBins = 0;
+    int numLogPoints = 0;
+    int numInputs = 0;
+    int numOutputs = 0;
+    double sampleRate = 0.0;
+    float hopTime = 0.0f;
+
+    SampleFifo inputQueue;
+    SampleFifo outputQueue;
+    Signal32 noiseStream;  // output channels x fftSize: the noise not yet consumed, oldest first
+    int noiseStreamLength = 0;
+    Signal32 noiseChunk;   // newly generated noise on its way into noiseStream
+
+    FourierTransform fourierTransform;
+
+    Signal32 magnitudeState;
+    Signal32 wideMagnitudeState;
+    Signal32 feedbackMagnitudes;
+    Signal32 equalizerResponse;
+
+    // One channel each: every channel of a side uses the same window.
+    Signal32 analysisWindow;
+    Signal32 noiseWindow;
+    Signal32 synthesisWindow;
+
+    Signal32 noiseFrame;
+    std::array<ComplexSignal32, maxNoiseSpectra> noiseSpectra;
+    int noiseSpectraFront = 0;
+    int numNoiseSpectra = 0;
+
+    Signal32 paddedInputFrame;  // input channels x fftSize, zero beyond frameSize
+    ComplexSignal32 inputSpectrum;
+    ComplexSignal32 outputSpectrum;
+    Signal32 synthesisFrame;
+    Signal32 overlapAddBuffer;
+    Signal32 outputBlock;
+
+    // Per-frame scratch of the envelope follower.
+    Signal32 inputMagnitudes;
+    Signal32 logMagnitudes;
+    Signal32 envelope;
+    Signal32 wideEnvelope;
+    Signal32 kernelScratch;
+    std::vector<std::complex<float>> wideNoise;
+
+    std::vector<float> smoothingKernel;
+    std::vector<float> sharpeningKernel;
+    MapScale fromLogScale;
+    MapScale toLogScale;
+    bool logDomain = false;
+
+    double lastUpdateTime = 0.0;
+    double processedTime = 0.0;
+    std::vector<float> binFrequencies;
+
+    std::vector<bool> outputIsLfe;
+    std::vector<bool> inputIsLfe;
+    std::vector<float> outputLeftRight;
+
+    std::shared_ptr<const TailOnsetGeometry> tailOnsetGeometry;
+    std::bitset<128> changedFlags;
+
+    TypedProcessorParameter<float> swirl;
+    TypedProcessorParameter<float> bloom;
+    TypedProcessorParameter<float> spread;
+    PanningParameters reverbPanning;
+};
+
+} // namespace zolt::audio

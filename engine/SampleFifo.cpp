@@ -1,0 +1,112 @@
+#include "engine/SampleFifo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zolt::audio {
+
+void SampleFifo::configure(int numChannels, int capacity)
+{
+    rows.assign(static_cast<std::size_t>(std::max(numChannels, 0)),
+                std::vector<float>(static_cast<std::size_t>(std::max(capacity, 1)), 0.0f));
+    clear();
+}
+
+void SampleFifo::clear()
+{
+    readPosition = 0;
+    size = 0;
+}
+
+void SampleFifo::reserve(int numSamples)
+{
+    const int capacity = getCapacity();
+    if (numSamples <= capacity)
+        return;
+
+    const int newCapacity = std::max(numSamples, 2 * capacity);
+    for (auto& row : rows)
+    {
+        std::vector<float> grown(static_cast<std::size_t>(newCapacity), 0.0f);
+        const int first = std::min(size, capacity - readPosition);
+        std::memcpy(grown.data(), row.data() + readPosition, sizeof(float) * static_cast<std::size_t>(first));
+        std::memcpy(grown.data() + first, row.data(), sizeof(float) * static_cast<std::size_t>(size - first));
+        row.swap(grown);
+    }
+    readPosition = 0;
+}
+
+SampleFifo::Span SampleFifo::makeRoom(int numSamples)
+{
+    reserve(size + numSamples);
+    const int capacity = getCapacity();
+    const int writePosition = (readPosition + size) % capacity;
+    size += numSamples;
+    return { writePosition, std::min(numSamples, capacity - writePosition) };
+}
+
+void SampleFifo::add(const Signal32& block, int numSamples)
+{
+    if (numSamples <= 0 || rows.empty())
+        return;
+
+    const Span span = makeRoom(numSamples);
+    for (std::size_t c = 0; c < rows.size(); ++c)
+    {
+        const float* source = block.getReadPointer(static_cast<int>(c));
+        float* row = rows[c].data();
+        std::memcpy(row + span.start, source, sizeof(float) * static_cast<std::size_t>(span.beforeWrap));
+        std::memcpy(row, source + span.beforeWrap, sizeof(float) * static_cast<std::size_t>(numSamples - span.beforeWrap));
+    }
+}
+
+void SampleFifo::addSilence(int numSamples)
+{
+    if (numSamples <= 0 || rows.empty())
+        return;
+
+    const Span span = makeRoom(numSamples);
+    for (auto& row : rows)
+    {
+        std::fill_n(row.data() + span.start, span.beforeWrap, 0.0f);
+        std::fill_n(row.data(), numSamples - span.beforeWrap, 0.0f);
+    }
+}
+
+void SampleFifo::peek(Signal32& destination, int numSamples) const
+{
+    if (numSamples <= 0 || rows.empty())
+        return;
+
+    const int capacity = getCapacity();
+    const int first = std::min(numSamples, capacity - readPosition);
+    for (std::size_t c = 0; c < rows.size(); ++c)
+    {
+        float* target = destination.getWritePointer(static_cast<int>(c));
+        const float* row = rows[c].data();
+        std::memcpy(target, row + readPosition, sizeof(float) * static_cast<std::size_t>(first));
+        std::memcpy(target + first, row, sizeof(float) * static_cast<std::size_t>(numSamples - first));
+    }
+}
+
+void SampleFifo::get(Signal32& destination, int numSamples)
+{
+    peek(destination, numSamples);
+    skip(numSamples);
+}
+
+void SampleFifo::skip(int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    if (numSamples >= size)
+    {
+        clear();
+        return;
+    }
+    readPosition = (readPosition + numSamples) % getCapacity();
+    size -= numSamples;
+}
+
+} // namespace zolt::audio

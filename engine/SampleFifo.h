@@ -1,0 +1,55 @@
+#pragma once
+
+#include "foundation/signals/Signal.h"
+
+#include <vector>
+
+namespace zolt::audio {
+
+/** A multichannel first-in first-out buffer of samples over a ring of fixed storage. Adding, reading and
+    skipping copy samples but allocate nothing while the content fits the capacity; a larger content grows
+    the ring, keeping what it holds. Used by one thread at a time. */
+class SampleFifo
+{
+public:
+    /** Empties the buffer and sets its channel count and capacity. */
+    void configure(int numChannels, int capacity);
+    /** Drops every sample; channel count and capacity stay. */
+    void clear();
+
+    int getNumChannels() const { return static_cast<int>(rows.size()); }
+    int getNumSamples() const { return size; }
+
+    /** Appends the first numSamples samples of each channel of block (at least getNumChannels() channels). */
+    void add(const Signal32& block, int numSamples);
+    void add(const Signal32& block) { add(block, block.getNumSamples()); }
+    /** Appends numSamples zeros to every channel. */
+    void addSilence(int numSamples);
+
+    /** Copies the first numSamples samples into samples 0 .. numSamples - 1 of each channel of destination,
+        without consuming them; numSamples is at most getNumSamples(). */
+    void peek(Signal32& destination, int numSamples) const;
+    /** As peek, then consumes them. */
+    void get(Signal32& destination, int numSamples);
+    /** Consumes numSamples samples (everything when numSamples exceeds the content). */
+    void skip(int numSamples);
+
+private:
+    /** Where newly added samples start in the ring and how many of them fit before it wraps. */
+    struct Span
+    {
+        int start;
+        int beforeWrap;
+    };
+
+    void reserve(int numSamples);
+    /** Grows the ring as needed and counts numSamples more samples in; the caller writes them. */
+    Span makeRoom(int numSamples);
+    int getCapacity() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
+
+    std::vector<std::vector<float>> rows;
+    int readPosition = 0;
+    int size = 0;
+};
+
+} // namespace zolt::audio
