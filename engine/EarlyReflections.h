@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/BaseLateReverb.h"
+#include "engine/Panning.h"
+#include "engine/PanningParameters.h"
+#include "engine/ReverberationEnums.h"
+#include "foundation/signals/FirFilter.h"
+#include "processing/BaseAudioProcessor.h"
+#include "processing/TypedProcessorParameter.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace zolt::audio {
+
+/** The engine's early reflections: one impulse response from every input speaker to every output speaker,
+    made of equaliser-shaped noise bursts placed at the delays of one of fifteen reflection patterns (scaled
+    by the room size, weighted by speaker distance, decaying with the reverb time) on top of the late
+    reverb's own onset, and convolved with the input without latency.
+
+    Only setFormat builds the responses; a parameter change alone never does. The engine builds a fresh
+    object on its update worker and swaps it in on the audio thread. */
+class EarlyReflections : public BaseAudioProcessor
+{
+public:
+    EarlyReflections();
+    ~EarlyReflections() override;
+
+    /** Stores the formats; with equal sample rates and speakers on both sides builds the responses, resets
+        and clears the parameters' changed flags (true). Otherwise false, the responses as they were. The late
+        reverb must be set before. */
+    bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
+    /** Clears the convolver's history. */
+    void reset() override;
+    /** One channel per output speaker, the input's length: the sum over the input channels of each input
+        convolved with its response to that output. Silence when `silent` is true (the convolver does not see
+        the block) or before the first build. */
+    Signal32 process(const Signal32& input, bool silent) override;
+
+    /** Builds the responses from the current parameters, formats and late reverb. */
+    void updateEarlyReflections();
+
+    /** The late reverb consulted by the next build; not owned. */
+    void setLateReverb(BaseLateReverb* newLateReverb) { lateReverb = newLateReverb; }
+    /** The convolver continues as if `history` (input channels, newest sample last) had just been processed. */
+    void setDelayLine(const Signal32& history);
+    /** The response length in samples, 0 before the first build. */
+    int getNumOfSamplesInIR() const { return numSamplesInIR.load(); }
+
+private:
+    std::recursive_mutex mutex;
+    BaseLateReverb* lateReverb = nullptr;
+    FirFilter convolver;
+    std::atomic<int> numSamplesInIR { 0 };
+    Panning panning;
+
+    TypedProcessorParameter<float> reverbTime;
+    TypedProcessorParameter<float> roomSize;
+    TypedProcessorParameter<float> level;
+    TypedProcessorParameter<EarlyReflectionsType> patternType;
+    PanningParameters reflectionsPanning;
+};
+
+} // namespace zolt::audio
