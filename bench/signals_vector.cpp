@@ -1,6 +1,8 @@
-// The element-wise vector primitives on 4096 values against plain loops compiled here with the same
-// flags. The plain complex loops come in two spellings: std::complex arithmetic (what one would write
-// first) and the same arithmetic spelled out on float pairs.
+// The element-wise vector primitives on 4096 values against plain loops compiled here with the
+// project's flags. The plain complex loops come in two spellings: std::complex arithmetic (what one
+// would write first) and the same arithmetic spelled out on float pairs. The library's file is also
+// built with -fno-math-errno, which lets its magnitude loop vectorise; the plain magnitude loops here
+// keep errno and so stay scalar.
 
 #include "foundation/signals/VectorOperations.h"
 
@@ -13,6 +15,9 @@
 namespace
 {
 constexpr int n = 4096;
+// The plain loops get their count at run time, as the library's functions do, so that the compiler
+// cannot specialise them for 4096.
+volatile int runtimeCount = n;
 using Complex = std::complex<float>;
 
 struct Data
@@ -31,10 +36,18 @@ struct Data
     std::vector<Complex> ca = std::vector<Complex>(n), cb = std::vector<Complex>(n), cout = std::vector<Complex>(n);
 };
 
+// One set of arrays for every benchmark, so that both sides of a comparison see the same addresses
+// (the relative placement of source and destination arrays alone can change a loop's speed).
+Data& sharedData()
+{
+    static Data data;
+    return data;
+}
+
 template <typename Body>
 void run(benchmark::State& state, Body body)
 {
-    Data d;
+    Data& d = sharedData();
     for (auto _ : state)
     {
         body(d);
@@ -87,24 +100,24 @@ __attribute__((noinline)) void plainPairMagnitude(const Complex* a, float* out, 
 }
 
 void BM_Add(benchmark::State& s) { run(s, [](Data& d) { zolt::vo::add(d.a.data(), d.b.data(), d.out.data(), n); }); }
-void BM_PlainAdd(benchmark::State& s) { run(s, [](Data& d) { plainAdd(d.a.data(), d.b.data(), d.out.data(), n); }); }
+void BM_PlainAdd(benchmark::State& s) { run(s, [](Data& d) { plainAdd(d.a.data(), d.b.data(), d.out.data(), runtimeCount); }); }
 void BM_Multiply(benchmark::State& s) { run(s, [](Data& d) { zolt::vo::multiply(d.a.data(), d.b.data(), d.out.data(), n); }); }
-void BM_PlainMultiply(benchmark::State& s) { run(s, [](Data& d) { plainMultiply(d.a.data(), d.b.data(), d.out.data(), n); }); }
+void BM_PlainMultiply(benchmark::State& s) { run(s, [](Data& d) { plainMultiply(d.a.data(), d.b.data(), d.out.data(), runtimeCount); }); }
 void BM_ComplexMultiplyAdd(benchmark::State& s)
 {
     run(s, [](Data& d) { zolt::vo::multiplyAndAdd(d.ca.data(), d.cb.data(), d.cout.data(), n); });
 }
 void BM_PlainComplexMultiplyAdd(benchmark::State& s)
 {
-    run(s, [](Data& d) { plainComplexMultiplyAdd(d.ca.data(), d.cb.data(), d.cout.data(), n); });
+    run(s, [](Data& d) { plainComplexMultiplyAdd(d.ca.data(), d.cb.data(), d.cout.data(), runtimeCount); });
 }
 void BM_PlainPairMultiplyAdd(benchmark::State& s)
 {
-    run(s, [](Data& d) { plainPairMultiplyAdd(d.ca.data(), d.cb.data(), d.cout.data(), n); });
+    run(s, [](Data& d) { plainPairMultiplyAdd(d.ca.data(), d.cb.data(), d.cout.data(), runtimeCount); });
 }
 void BM_Magnitude(benchmark::State& s) { run(s, [](Data& d) { zolt::vo::calcMagnitudes(d.ca.data(), d.out.data(), n); }); }
-void BM_PlainComplexMagnitude(benchmark::State& s) { run(s, [](Data& d) { plainComplexMagnitude(d.ca.data(), d.out.data(), n); }); }
-void BM_PlainPairMagnitude(benchmark::State& s) { run(s, [](Data& d) { plainPairMagnitude(d.ca.data(), d.out.data(), n); }); }
+void BM_PlainComplexMagnitude(benchmark::State& s) { run(s, [](Data& d) { plainComplexMagnitude(d.ca.data(), d.out.data(), runtimeCount); }); }
+void BM_PlainPairMagnitude(benchmark::State& s) { run(s, [](Data& d) { plainPairMagnitude(d.ca.data(), d.out.data(), runtimeCount); }); }
 } // namespace
 
 BENCHMARK(BM_Add);
