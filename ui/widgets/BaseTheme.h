@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The program's look-and-feel interface: the standard look-and-feel plus what its own widgets and editors
+// need beyond it. A widget finds it by a dynamic cast of its look-and-feel and falls back to its own
+// behaviour when the cast fails. Themes are complete after construction and never change afterwards.
+class BaseTheme : public juce::LookAndFeel_V3
+{
+public:
+    // The base palette; the widget blocks are in ThemeColourIds.h.
+    enum ColourIds
+    {
+        foregroundColourId = 0x2001000,
+        contrastColourId = 0x2001001,
+        accentColourId = 0x2001002,
+        backgroundColourId = 0x2001003,
+        meterBackgroundColourId = 0x2001004,
+        meterWarningColourId = 0x2001005,
+        meterOverColourId = 0x2001006,
+        meterNormalColourId = 0x2001007
+    };
+
+    // Editor background; the base paints nothing.
+    virtual void paintBackground(juce::Graphics& g, int width, int height);
+    // The header strip: rightTextLimit is the x up to which the names may run; trackColour is transparent
+    // black when the host gave none. The base paints nothing.
+    virtual void paintHeaderBackground(juce::Graphics& g, int width, int height, int rightTextLimit,
+                                       const juce::String& productName, const juce::String& trackName,
+                                       juce::Colour trackColour);
+    // Colour of a plot's inner shadow; transparent means no shadow.
+    virtual juce::Colour getShadowColour();
+    // Width of the product name in the theme's title font.
+    virtual float getTitleWidth(const juce::String& productName) = 0;
+    // The factor the theme applies to its font heights.
+    virtual float getFontScaling();
+    // Line thickness of an equaliser's response curves.
+    virtual float getDefaultCurveThickness() = 0;
+    // Line and fill colour of the active band's curve.
+    virtual void getActiveBandCurveColours(juce::Colour bandColour, juce::Colour& lineColour,
+                                           juce::Colour& fillColour) = 0;
+
+    // Height of group-box titles and the upper bound of toggle-button text.
+    float textHeight = 14.0f;
+};
