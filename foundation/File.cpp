@@ -78,6 +78,7 @@ File File::getSystemFolder(SystemFolderID id)
     case userDocumentsFolder: return File(getHomeSubfolder("Documents"));
     case userMusicFolder: return File(getHomeSubfolder("Music"));
     case executablePath: return File(getExecutablePath());
+    case userConfigFolder: return File(getXdgFolder("XDG_CONFIG_HOME", ".config"));
     }
     return File(std::string());
 }

@@ -16,7 +16,8 @@ public:
         userLibraryFolder = 2,   // $XDG_DATA_HOME (default ~/.local/share), the user's application data
         userDocumentsFolder = 3, // ~/Documents
         userMusicFolder = 4,     // ~/Music
-        executablePath = 5       // the running executable; empty when its path has 2048 bytes or more
+        executablePath = 5,      // the running executable; empty when its path has 2048 bytes or more
+        userConfigFolder = 6     // $XDG_CONFIG_HOME (default ~/.config), the user's settings files
     };
 
     explicit File(std::string path) : fullPath(std::move(path)) {}

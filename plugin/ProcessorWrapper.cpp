@@ -2,10 +2,31 @@
 
 #include "plugin/ParameterWrapper.h"
 
+#include "foundation/EditingCore.h"
+
 #include <cstring>
+
+namespace zolt::theme
+{
+std::unique_ptr<DarkTheme> themePtr;
+int themeRefCount = 0;
+} // namespace zolt::theme
 
 namespace zolt
 {
+ProcessorWrapper::ThemeReference::ThemeReference()
+{
+    if (theme::themePtr == nullptr)
+        theme::themePtr = std::make_unique<DarkTheme>();
+    ++theme::themeRefCount;
+}
+
+ProcessorWrapper::ThemeReference::~ThemeReference()
+{
+    if (--theme::themeRefCount == 0)
+        theme::themePtr.reset();
+}
+
 ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> processorToWrap,
                                    const juce::String& pluginName, const juce::String& pluginShortName,
                                    std::uint32_t code, const juce::String& versionText, int majorVersionNumber,
@@ -19,6 +40,12 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> pr
     , majorVersion(majorVersionNumber >= 0 ? majorVersionNumber
                                            : versionText.upToFirstOccurrenceOf(".", false, false).getIntValue())
 {
+    // The shared theme is taken by the themeReference member.
+    lastStateRestoreTime = 0;
+    propertiesFile = createPropertiesFile();
+    processor->setProperty(plugInNamePropertyId, Variant(name.toStdString()), true);
+    initializeLocalization();
+
     currentOutputDelay = 0;
     reportedLatency = 0;
     maxChannels = 14;
@@ -27,9 +54,16 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> pr
     for (int id = 0; id < processor->getNumOfParameters(); ++id)
         if (processor->hasParameter(id))
             addParameter(new ParameterWrapper(processor, id));
+
+    loadProcessorProperties();
 }
 
-ProcessorWrapper::~ProcessorWrapper() = default;
+ProcessorWrapper::~ProcessorWrapper()
+{
+    propertiesFile->setOwnValue("UI-Language", juce::String(editing::properties::getLanguageCode()));
+    saveProcessorProperties();
+    // The theme reference, then the properties file (which writes what is pending) follow as members.
+}
 
 const juce::String ProcessorWrapper::getName() const
 {
@@ -39,6 +73,13 @@ const juce::String ProcessorWrapper::getName() const
 juce::String ProcessorWrapper::getShortName() const
 {
     return shortName;
+}
+
+void ProcessorWrapper::updateTrackProperties(const TrackProperties& properties)
+{
+    processor->setProperty(trackNamePropertyId, Variant(properties.name.toStdString()), true);
+    processor->setProperty(trackColourPropertyId, Variant(static_cast<unsigned int>(properties.colour.getARGB())),
+                           true);
 }
 
 void ProcessorWrapper::releaseResources() {}
@@ -72,31 +113,6 @@ bool ProcessorWrapper::hasEditor() const
 {
     return false;
 }
-
-// A processor without presets: no programs.
-int ProcessorWrapper::getNumPrograms()
-{
-    return 0;
-}
-
-int ProcessorWrapper::getCurrentProgram()
-{
-    return 0;
-}
-
-void ProcessorWrapper::setCurrentProgram(int) {}
-
-const juce::String ProcessorWrapper::getProgramName(int)
-{
-    return {};
-}
-
-void ProcessorWrapper::changeProgramName(int, const juce::String&) {}
-
-// No host state blob yet: the host restores nothing but what it automates.
-void ProcessorWrapper::getStateInformation(juce::MemoryBlock&) {}
-
-void ProcessorWrapper::setStateInformation(const void*, int) {}
 
 juce::pointer_sized_int ProcessorWrapper::handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int,
                                                                         void*, float)

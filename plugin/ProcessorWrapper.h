@@ -1,18 +1,37 @@
 #pragma once
 
+#include "foundation/InputStream.h"
 #include "foundation/signals/SignalQueue.h"
+#include "plugin/SharedPropertiesFile.h"
 #include "processing/AudioFormat.h"
 #include "processing/BaseAudioProcessor.h"
+#include "ui/widgets/DarkTheme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zolt::theme
+{
+// The one theme of the process: made by the first wrapper, deleted with the last (or at library unload).
+// Touched only on the message thread.
+extern std::unique_ptr<DarkTheme> themePtr;
+extern int themeRefCount;
+} // namespace zolt::theme
 
 namespace zolt
 {
 // The vendor name put before every plug-in name.
 inline const juce::String companyName{ "Zolt Digital" };
+
+// Ids of the processor properties the wrapper writes.
+inline constexpr int plugInNamePropertyId = 6;    // std::string
+inline constexpr int trackNamePropertyId = 8;     // std::string
+inline constexpr int trackColourPropertyId = 9;   // unsigned int, ARGB
 
 // Turns a processor into a plug-in framework processor: forwards preparation, block processing, reset and
 // bus-layout questions, and presents each processor parameter to the host through a ParameterWrapper.
@@ -27,6 +46,7 @@ public:
     ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> processorToWrap, const juce::String& pluginName,
                      const juce::String& pluginShortName, std::uint32_t code, const juce::String& versionText,
                      int majorVersionNumber, const BusesProperties& buses);
+    // Stores the UI language and the processor's persistent properties in the properties file.
     ~ProcessorWrapper() override;
 
     // The vendor name, a blank and the short name.
@@ -48,10 +68,17 @@ public:
     const juce::String getProgramName(int index) override;
     void changeProgramName(int index, const juce::String& newName) override;
     void getStateInformation(juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation(const void* data, int sizeInBytes) override;
+    // The track name becomes processor property 8, its colour property 9.
+    void updateTrackProperties(const TrackProperties& properties) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     virtual juce::String getShortName() const;
+    // Applies the part of the host state blob after its header: the processor's binary state and the
+    // preset name. False when the state did not load or the name block is damaged.
+    virtual bool parseSettings(std::shared_ptr<files::InputStream> stream, unsigned int versionCode);
     juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
                                                           void* ptr, float opt) override;
     // 1 for the exact text "wantsChannelCountNotifications", else 0.
@@ -59,6 +86,51 @@ public:
                                                  float opt) override;
 
     std::shared_ptr<audio::BaseAudioProcessor> getBaseAudioProcessor() const { return processor; }
+
+    // The host state blob: magic 'ZOLT', plug-in code and version code (int32 each), the processor's binary
+    // state, the preset-name marker, the name's byte count (int32) and its UTF-8 bytes. Little-endian.
+    void getParameterSettings(juce::OutputStream& stream);
+    // True when the blob was accepted. A blob that is refused, or that fails while it is applied, leaves
+    // the processor's settings and the preset name as they were.
+    bool setParameterSettings(juce::InputStream& stream);
+
+    // Major, minor and patch of the version text in one byte each: "2.2.1" gives 0x00020201.
+    int getVersionCode() const;
+
+    // The per-user properties file ($XDG_CONFIG_HOME/Zolt Digital/<application name>.prop).
+    std::unique_ptr<SharedPropertiesFile> createPropertiesFile() const;
+    // The plug-in name without blanks and colons; a name that ends in neither a letter nor a digit gets
+    // the major version first ("My FX:" with major version 3 gives "MyFX3").
+    static juce::String getPropertiesFileApplicationName(const juce::String& pluginName, int majorVersionNumber);
+    void loadProcessorProperties();
+    void saveProcessorProperties();
+
+    // Resolves the UI language, loads the translation file and installs the translation hook.
+    void initializeLocalization();
+    // /usr/share/Zolt Digital/<name>/Localization/<name without blanks>_<code>.loc
+    static juce::File getLocalizationFile(const juce::String& candidateName, const juce::String& languageCode);
+    static juce::File getLocalizationFile(const juce::File& sharedDataFolder, const juce::String& candidateName,
+                                          const juce::String& languageCode);
+    // The first candidate whose file exists, else the last candidate's file.
+    static juce::File findLocalizationFile(const juce::File& sharedDataFolder, const juce::StringArray& candidates,
+                                           const juce::String& languageCode);
+    // Makes the file's translations current (none when it does not exist) and installs the translation hook.
+    static void installTranslations(const juce::File& translationFile);
+    // The language code of a display language such as "en-US": its language part; for Chinese "zh-hant"
+    // with the regions HK, TW and MO, else "zh-hans".
+    static juce::String getDefaultLanguageCode(const juce::String& displayLanguage);
+    // The system's display language as "language-region". JUCE reports a locale's language by name on
+    // Linux, so the POSIX locale of messages (LC_ALL, LC_MESSAGES, LANG) is used unless JUCE's answer
+    // already starts with a language code.
+    static juce::String getSystemDisplayLanguage();
+    // "de_DE.UTF-8@euro" gives "de-DE"; "C", "POSIX" and "" give "".
+    static juce::String getDisplayLanguageFromLocale(const juce::String& localeName);
+
+    // Announces a length-prefixed preset name in the state blob.
+    static constexpr std::uint64_t presetNameMarker = 0x8704AF4A0943473FULL;
+    // Announces a NUL-terminated preset name (older blobs; read only).
+    static constexpr std::uint64_t legacyPresetNameMarker = 0x8704AF4A0943473EULL;
+    static constexpr std::int32_t stateMagic = 0x5A4F4C54; // 'ZOLT'
 
     // The format of a host channel set: one speaker per channel, in the set's order.
     static audio::AudioFormat getFormatFromChannelSet(const juce::AudioChannelSet& channelSet, double sampleRate);
@@ -75,6 +147,11 @@ protected:
     juce::String version;
     int majorVersion = 0;
 
+    // The framework's millisecond counter when the last state restore finished; for 200 ms after it the
+    // host's program changes are dropped.
+    juce::uint32 lastStateRestoreTime = 0;
+    std::unique_ptr<SharedPropertiesFile> propertiesFile;
+
     // Largest channel count of the main input and the main output bus.
     int maxChannels = 14;
     // The processor's output delay as last seen by block processing.
@@ -85,6 +162,21 @@ protected:
     audio::SignalQueue<audio::Signal32> delayQueue;
 
 private:
+    // Counts this wrapper in the shared theme's users for as long as it lives, also when its constructor
+    // fails after taking the theme.
+    class ThemeReference
+    {
+    public:
+        ThemeReference();
+        ~ThemeReference();
+        ThemeReference(const ThemeReference&) = delete;
+        ThemeReference& operator=(const ThemeReference&) = delete;
+    };
+
+    ThemeReference themeReference;
+
+    // The key of the processor's persistent properties: its name, blanks turned into dashes, then suffix.
+    juce::String getSettingsKey(const char* suffix) const;
     void internalProcess(juce::AudioBuffer<float>& buffer, bool bypassed);
     // Empties the delay queue and, with an output delay, primes it with that many zero samples.
     void restartDelayQueue();

@@ -22,7 +22,7 @@ class SystemFolderTest : public ::testing::Test
 protected:
     SystemFolderTest()
     {
-        for (const char* name : { "XDG_CACHE_HOME", "XDG_DATA_HOME" })
+        for (const char* name : { "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" })
             environment.unset(name);
         environment.set("HOME", temporary.path);
     }
@@ -68,13 +68,17 @@ TEST_F(SystemFolderTest, TheOtherFoldersOfTheUserAndTheSystem)
     EXPECT_EQ(folder(File::userLibraryFolder), temporary.path + "/.local/share");
     EXPECT_EQ(folder(File::userDocumentsFolder), temporary.path + "/Documents");
     EXPECT_EQ(folder(File::userMusicFolder), temporary.path + "/Music");
+    EXPECT_EQ(folder(File::userConfigFolder), temporary.path + "/.config");
 
     environment.set("XDG_DATA_HOME", "/data/home");
     EXPECT_EQ(folder(File::userLibraryFolder), "/data/home");
+    environment.set("XDG_CONFIG_HOME", "/config/home");
+    EXPECT_EQ(folder(File::userConfigFolder), "/config/home");
 
     // Only the cache folder is created.
     EXPECT_EQ(folderMode(temporary.path + "/Documents"), -1);
     EXPECT_EQ(folderMode(temporary.path + "/.local"), -1);
+    EXPECT_EQ(folderMode(temporary.path + "/.config"), -1);
 }
 
 TEST_F(SystemFolderTest, WithoutHomeTheHomeFolderComesFromThePasswordDatabase)

@@ -1,0 +1,220 @@
+// The wrapper's per-user properties file, the processor's persistent properties in it, and the translation
+// files with the UI language.
+
+#include "plugin/ProcessorWrapper.h"
+
+#include "foundation/EditingCore.h"
+#include "foundation/File.h"
+#include "foundation/Localization.h"
+#include "processing/ProcessorSettingsManager.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace zolt
+{
+namespace
+{
+const juce::String languageKey{ "UI-Language" };
+
+juce::File folderOrNone(const files::File& folder)
+{
+    const auto path = folder.getFullPath();
+    return path.empty() ? juce::File() : juce::File(juce::String::fromUTF8(path.c_str()));
+}
+
+std::vector<std::tuple<int, std::string>> getPersistentProperties(audio::BaseAudioProcessor& processor)
+{
+    std::vector<std::tuple<int, std::string>> list;
+    if (auto* manager = dynamic_cast<ProcessorSettingsManager*>(&processor))
+        manager->getPersistentProperties(list);
+    return list;
+}
+} // namespace
+
+juce::String ProcessorWrapper::getPropertiesFileApplicationName(const juce::String& pluginName,
+                                                                int majorVersionNumber)
+{
+    auto applicationName = pluginName;
+    if (applicationName.isEmpty() || !juce::CharacterFunctions::isLetterOrDigit(applicationName.getLastCharacter()))
+        applicationName << majorVersionNumber;
+    return applicationName.removeCharacters(" :");
+}
+
+std::unique_ptr<SharedPropertiesFile> ProcessorWrapper::createPropertiesFile() const
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = getPropertiesFileApplicationName(name, majorVersion);
+    options.filenameSuffix = "prop";
+    options.folderName = companyName;
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+
+    // The framework would put it in ~/Zolt Digital on Linux; settings belong to the XDG config folder.
+    juce::File file;
+    const auto configFolder = folderOrNone(files::File::getSystemFolder(files::File::userConfigFolder));
+    if (configFolder != juce::File())
+        file = configFolder.getChildFile(options.folderName)
+                   .getChildFile(options.applicationName + "." + options.filenameSuffix);
+
+    return std::make_unique<SharedPropertiesFile>(file, options);
+}
+
+juce::String ProcessorWrapper::getSettingsKey(const char* suffix) const
+{
+    return juce::String::fromUTF8(processor->getName().c_str()).replaceCharacter(' ', '-') + suffix;
+}
+
+void ProcessorWrapper::loadProcessorProperties()
+{
+    const auto list = getPersistentProperties(*processor);
+    const auto element = propertiesFile->getXmlValue(getSettingsKey("-Processor-Settings"));
+    if (element == nullptr)
+        return;
+
+    std::map<juce::String, int> idsByKey;
+    for (const auto& [id, key] : list)
+        idsByKey.emplace(juce::String::fromUTF8(key.c_str()), id); // a repeated key keeps its first id
+
+    for (auto* child : element->getChildIterator())
+    {
+        const auto found = idsByKey.find(child->getTagName());
+        if (found == idsByKey.end())
+            continue;
+
+        const int id = found->second;
+        const auto stored = processor->properties.find(id);
+        if (stored == processor->properties.end() || stored->second.impl == nullptr)
+            continue; // nothing to convert into: the processor does not hold this property
+
+        try
+        {
+            stored->second.impl->fromString(child->getStringAttribute("val").toStdString());
+            processor->notifyPropertyChange(id);
+        }
+        catch (...)
+        {
+            // An unconvertible value keeps the property as it was; the others still apply.
+        }
+    }
+}
+
+void ProcessorWrapper::saveProcessorProperties()
+{
+    if (processor == nullptr)
+        return;
+    const auto list = getPersistentProperties(*processor);
+    if (list.empty())
+        return;
+
+    juce::XmlElement element("PROCESSOR-SETTINGS");
+    for (const auto& [id, key] : list)
+    {
+        const auto stored = processor->properties.find(id);
+        if (stored == processor->properties.end() || stored->second.impl == nullptr)
+            continue;
+        element.createNewChildElement(juce::String::fromUTF8(key.c_str()))
+            ->setAttribute("val", juce::String::fromUTF8(stored->second.impl->toString().c_str()));
+    }
+    propertiesFile->setOwnValue(getSettingsKey("-Processor-Settings"), element);
+}
+
+juce::String ProcessorWrapper::getDefaultLanguageCode(const juce::String& displayLanguage)
+{
+    const auto language = displayLanguage.upToFirstOccurrenceOf("-", false, false);
+    const auto region = displayLanguage.fromFirstOccurrenceOf("-", false, false);
+
+    if (!language.equalsIgnoreCase("zh"))
+        return language;
+
+    const bool traditional =
+        region.equalsIgnoreCase("hk") || region.equalsIgnoreCase("tw") || region.equalsIgnoreCase("mo");
+    return language + (traditional ? "-hant" : "-hans");
+}
+
+juce::String ProcessorWrapper::getDisplayLanguageFromLocale(const juce::String& localeName)
+{
+    // language[_territory][.codeset][@modifier]
+    const auto withoutModifier = localeName.upToFirstOccurrenceOf("@", false, false);
+    const auto withoutCodeset = withoutModifier.upToFirstOccurrenceOf(".", false, false);
+    if (withoutCodeset.isEmpty() || withoutCodeset == "C" || withoutCodeset == "POSIX")
+        return {};
+    return withoutCodeset.replaceCharacter('_', '-');
+}
+
+juce::String ProcessorWrapper::getSystemDisplayLanguage()
+{
+    const auto reported = juce::SystemStats::getDisplayLanguage();
+    const auto reportedLanguage = reported.upToFirstOccurrenceOf("-", false, false);
+    const bool isCode = reportedLanguage.length() >= 2 && reportedLanguage.length() <= 3
+                        && reportedLanguage.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    if (isCode)
+        return reported;
+
+    // The variables in the order in which the C library picks the locale of messages.
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0')
+            return getDisplayLanguageFromLocale(juce::String::fromUTF8(value));
+    return {};
+}
+
+juce::File ProcessorWrapper::getLocalizationFile(const juce::File& sharedDataFolder,
+                                                 const juce::String& candidateName,
+                                                 const juce::String& languageCode)
+{
+    return sharedDataFolder.getChildFile(companyName)
+        .getChildFile(candidateName.replaceCharacter(':', ' '))
+        .getChildFile("Localization")
+        .getChildFile(candidateName.removeCharacters(" :") + "_" + languageCode + ".loc");
+}
+
+juce::File ProcessorWrapper::getLocalizationFile(const juce::String& candidateName,
+                                                 const juce::String& languageCode)
+{
+    return getLocalizationFile(folderOrNone(files::File::getSystemFolder(files::File::systemLibraryFolder)),
+                               candidateName, languageCode);
+}
+
+juce::File ProcessorWrapper::findLocalizationFile(const juce::File& sharedDataFolder,
+                                                  const juce::StringArray& candidates,
+                                                  const juce::String& languageCode)
+{
+    juce::File file;
+    for (const auto& candidate : candidates)
+    {
+        file = getLocalizationFile(sharedDataFolder, candidate, languageCode);
+        if (file.existsAsFile())
+            break;
+    }
+    return file;
+}
+
+void ProcessorWrapper::installTranslations(const juce::File& translationFile)
+{
+    if (translationFile.existsAsFile())
+        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(translationFile, false));
+    else
+        juce::LocalisedStrings::setCurrentMappings(nullptr);
+
+    localization::initTranslation([](const std::string& text) {
+        return juce::translate(juce::String::fromUTF8(text.data(), static_cast<int>(text.size()))).toStdString();
+    });
+}
+
+void ProcessorWrapper::initializeLocalization()
+{
+    const auto defaultCode = getDefaultLanguageCode(getSystemDisplayLanguage());
+    const auto code = propertiesFile->containsKey(languageKey) ? propertiesFile->getValue(languageKey) : defaultCode;
+
+    const juce::StringArray candidates{ juce::String::fromUTF8(processor->getName().c_str()),
+                                        juce::String::fromUTF8(
+                                            processor->getProperty<std::string>(plugInNamePropertyId, {}).c_str()),
+                                        "Caldorine" };
+    const auto sharedDataFolder = folderOrNone(files::File::getSystemFolder(files::File::systemLibraryFolder));
+    const auto translationFile = findLocalizationFile(sharedDataFolder, candidates, code);
+
+    editing::properties::setLanguageFromCode(code.toStdString());
+    installTranslations(translationFile);
+}
+} // namespace zolt

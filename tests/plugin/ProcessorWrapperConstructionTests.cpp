@@ -1,0 +1,236 @@
+#include "plugin/ManagedTestProcessor.h"
+
+#include "foundation/EditingCore.h"
+#include "foundation/Localization.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace zolt;
+using namespace zolt::testing;
+
+namespace
+{
+class ProcessorWrapperConstructionTest : public ::testing::Test
+{
+protected:
+    PrivateUserFolders folders;
+};
+
+TEST_F(ProcessorWrapperConstructionTest, NamesVersionsAndThePlugInNameProperty)
+{
+    auto processor = std::make_shared<TestProcessor>();
+    NamedTestWrapper wrapper(processor);
+    EXPECT_EQ(wrapper.getName(), "Zolt Digital Test Reverb 2");
+    EXPECT_EQ(wrapper.getShortName(), "Test Reverb 2");
+    EXPECT_EQ(processor->getProperty<std::string>(plugInNamePropertyId, {}), "Test Reverb 2");
+    EXPECT_EQ(wrapper.getParameters().size(), 4); // ids 0, 1, 3 and 4; id 2 is a gap
+
+    const struct
+    {
+        const char* version;
+        int given;
+        int expected;
+    } majors[] = { { "2.2.1", -1, 2 }, { "10.0", -1, 10 }, { "beta.1", -1, 0 }, { "2.2.1", 5, 5 } };
+    for (const auto& c : majors)
+        EXPECT_EQ(NamedTestWrapper(processor, "Test Reverb 2", c.version, c.given).majorVersion, c.expected)
+            << c.version;
+
+    EXPECT_EQ(ProcessorWrapper::getPropertiesFileApplicationName("Tamberlyn Basic 2", 2), "TamberlynBasic2");
+    EXPECT_EQ(ProcessorWrapper::getPropertiesFileApplicationName("My FX:", 3), "MyFX3");
+    EXPECT_EQ(ProcessorWrapper::getPropertiesFileApplicationName("A: B", 3), "AB");
+    EXPECT_EQ(wrapper.propertiesFile->getFile(), folders.propertiesFile("TestReverb2"));
+}
+
+TEST_F(ProcessorWrapperConstructionTest, TheThemeLivesFromTheFirstWrapperToTheLast)
+{
+    ASSERT_EQ(theme::themePtr, nullptr);
+    auto first = std::make_unique<NamedTestWrapper>(std::make_shared<TestProcessor>());
+    const auto* sharedTheme = theme::themePtr.get();
+    ASSERT_NE(sharedTheme, nullptr);
+
+    auto second = std::make_unique<NamedTestWrapper>(std::make_shared<TestProcessor>());
+    EXPECT_EQ(theme::themePtr.get(), sharedTheme);
+    EXPECT_EQ(theme::themeRefCount, 2);
+
+    first.reset();
+    EXPECT_EQ(theme::themePtr.get(), sharedTheme);
+    second.reset();
+    EXPECT_EQ(theme::themePtr, nullptr);
+    EXPECT_EQ(theme::themeRefCount, 0);
+}
+
+// A processor whose parameter list cannot be read fails the wrapper's construction after the theme was taken.
+class UnreadableProcessor : public TestProcessor
+{
+public:
+    audio::ParameterDescription getParameterDescription(int) override { throw std::runtime_error("unreadable"); }
+};
+
+TEST_F(ProcessorWrapperConstructionTest, AFailedConstructionGivesTheThemeBack)
+{
+    EXPECT_THROW(NamedTestWrapper(std::make_shared<UnreadableProcessor>()), std::runtime_error);
+    EXPECT_EQ(theme::themeRefCount, 0);
+    EXPECT_EQ(theme::themePtr, nullptr);
+}
+
+TEST_F(ProcessorWrapperConstructionTest, TrackNameAndColourBecomeProcessorProperties)
+{
+    auto processor = std::make_shared<TestProcessor>();
+    NamedTestWrapper wrapper(processor);
+    wrapper.updateTrackProperties({ "Bus 1", juce::Colours::red });
+    EXPECT_EQ(processor->getProperty<std::string>(trackNamePropertyId, {}), "Bus 1");
+    EXPECT_EQ(processor->getProperty<unsigned int>(trackColourPropertyId, 0u), 0xffff0000u);
+}
+
+TEST_F(ProcessorWrapperConstructionTest, PersistentPropertiesAreLoadedByKeyAndSavedOnDestruction)
+{
+    const auto file = folders.propertiesFile("TestReverb2");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    ASSERT_TRUE(file.replaceWithText(
+        "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"Managed-Test-Processor-Settings\">"
+        "<PROCESSOR-SETTINGS><Unknown val=\"7\"/><Lock/><Latency val=\"fast\"/><Latency val=\"512\"/>"
+        "</PROCESSOR-SETTINGS></VALUE></PROPERTIES>"));
+
+    auto processor = std::make_shared<ManagedTestProcessor>();
+    {
+        NamedTestWrapper wrapper(processor);
+        // "Lock" without val reads as "" and fails, "fast" fails; only 512 is applied and announced.
+        EXPECT_EQ(processor->getProperty<int>(ManagedTestProcessor::latencyId, -1), 512);
+        EXPECT_EQ(processor->announcements[ManagedTestProcessor::latencyId], 1);
+        EXPECT_EQ(processor->announcements[ManagedTestProcessor::lockId], 0);
+        EXPECT_FALSE(processor->getProperty<bool>(ManagedTestProcessor::lockId, true));
+
+        processor->setProperty(ManagedTestProcessor::lockId, true, false);
+        processor->setProperty(ManagedTestProcessor::latencyId, 1024, false);
+    }
+
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile written(file, options);
+    const auto element = written.getXmlValue("Managed-Test-Processor-Settings");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getTagName(), "PROCESSOR-SETTINGS");
+    EXPECT_EQ(element->getNumChildElements(), 2);
+    EXPECT_EQ(element->getChildElement(0)->getTagName(), "Latency");
+    EXPECT_EQ(element->getChildElement(0)->getStringAttribute("val"), "1024");
+    EXPECT_EQ(element->getChildElement(1)->getTagName(), "Lock");
+    EXPECT_EQ(element->getChildElement(1)->getStringAttribute("val"), "1");
+    EXPECT_EQ(written.getValue("UI-Language"), juce::String(editing::properties::getLanguageCode()));
+}
+
+TEST_F(ProcessorWrapperConstructionTest, AnInstanceSavesOnlyItsOwnKeys)
+{
+    // Both instances read the file before either saves; the one closed last must not take back what the
+    // other one stored.
+    auto plain = std::make_unique<NamedTestWrapper>(std::make_shared<TestProcessor>());
+    auto processor = std::make_shared<ManagedTestProcessor>();
+    auto managed = std::make_unique<NamedTestWrapper>(processor);
+    processor->setProperty(ManagedTestProcessor::latencyId, 2048, false);
+
+    managed.reset();
+    plain.reset();
+
+    juce::PropertiesFile written(folders.propertiesFile("TestReverb2"), {});
+    const auto element = written.getXmlValue("Managed-Test-Processor-Settings");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getChildByName("Latency")->getStringAttribute("val"), "2048");
+    EXPECT_TRUE(written.containsKey("UI-Language"));
+
+    // A processor without persistent properties writes no settings key at all.
+    EXPECT_FALSE(written.containsKey("-Processor-Settings"));
+}
+
+TEST_F(ProcessorWrapperConstructionTest, TheStoredLanguageWinsOverTheSystemLanguage)
+{
+    folders.environment.unset("LC_ALL");
+    folders.environment.unset("LC_MESSAGES");
+    folders.environment.set("LANG", "de_DE.UTF-8");
+    {
+        NamedTestWrapper wrapper(std::make_shared<TestProcessor>());
+        EXPECT_EQ(editing::properties::getLanguageCode(), "de");
+    }
+
+    juce::PropertiesFile stored(folders.propertiesFile("TestReverb2"), {});
+    stored.setValue("UI-Language", "fr");
+    ASSERT_TRUE(stored.save());
+
+    NamedTestWrapper wrapper(std::make_shared<TestProcessor>());
+    EXPECT_EQ(editing::properties::getLanguageCode(), "fr");
+    editing::properties::setLanguageFromCode("en");
+}
+
+TEST(ProcessorWrapperLocalizationTest, LanguageCodesFromDisplayLanguagesAndLocales)
+{
+    const std::pair<const char*, const char*> displayLanguages[] = {
+        { "en-US", "en" },           { "de-DE", "de" },        { "de", "de" },
+        { "zh-HK", "zh-hant" },      { "zh-tw", "zh-hant" },   { "zh-MO", "zh-hant" },
+        { "zh-CN", "zh-hans" },      { "zh", "zh-hans" },      { "zh-Hant-TW", "zh-hans" },
+    };
+    for (const auto& [display, code] : displayLanguages)
+        EXPECT_EQ(ProcessorWrapper::getDefaultLanguageCode(display), code) << display;
+
+    const std::pair<const char*, const char*> locales[] = {
+        { "de_DE.UTF-8", "de-DE" }, { "zh_TW.UTF-8@radical", "zh-TW" }, { "fr", "fr" },
+        { "C", "" },                { "C.UTF-8", "" },                  { "POSIX", "" },
+        { "", "" },
+    };
+    for (const auto& [locale, display] : locales)
+        EXPECT_EQ(ProcessorWrapper::getDisplayLanguageFromLocale(locale), display) << locale;
+}
+
+TEST(ProcessorWrapperLocalizationTest, TheSystemLanguageFollowsThePosixOrderOfTheLocaleVariables)
+{
+    ScopedEnvironment environment;
+    environment.set("LANG", "de_DE.UTF-8");
+    environment.set("LC_MESSAGES", "");
+    environment.unset("LC_ALL");
+    EXPECT_EQ(ProcessorWrapper::getSystemDisplayLanguage(), "de-DE");
+
+    environment.set("LC_MESSAGES", "zh_HK.UTF-8");
+    EXPECT_EQ(ProcessorWrapper::getSystemDisplayLanguage(), "zh-HK");
+
+    environment.set("LC_ALL", "it_IT");
+    EXPECT_EQ(ProcessorWrapper::getSystemDisplayLanguage(), "it-IT");
+}
+
+TEST(ProcessorWrapperLocalizationTest, TranslationFilesAreLookedUpByCandidateInOrder)
+{
+    EXPECT_EQ(ProcessorWrapper::getLocalizationFile("Tamberlyn Basic 2", "de").getFullPathName(),
+              "/usr/share/Zolt Digital/Tamberlyn Basic 2/Localization/TamberlynBasic2_de.loc");
+    EXPECT_EQ(ProcessorWrapper::getLocalizationFile(juce::File("/shared"), "A: B", "fr").getFullPathName(),
+              "/shared/Zolt Digital/A  B/Localization/AB_fr.loc");
+
+    TemporaryFolder temporary;
+    const juce::File root(temporary.path);
+    const juce::StringArray candidates{ "Own Processor", "Own Plug-In", "Caldorine" };
+
+    // None exists: the last candidate stays chosen.
+    EXPECT_EQ(ProcessorWrapper::findLocalizationFile(root, candidates, "de"),
+              ProcessorWrapper::getLocalizationFile(root, "Caldorine", "de"));
+
+    const auto fallback = ProcessorWrapper::getLocalizationFile(root, "Caldorine", "de");
+    ASSERT_TRUE(fallback.create());
+    EXPECT_EQ(ProcessorWrapper::findLocalizationFile(root, candidates, "de"), fallback);
+
+    const auto own = ProcessorWrapper::getLocalizationFile(root, "Own Processor", "de");
+    ASSERT_TRUE(own.create());
+    EXPECT_EQ(ProcessorWrapper::findLocalizationFile(root, candidates, "de"), own);
+    EXPECT_EQ(ProcessorWrapper::findLocalizationFile(root, candidates, "fr"),
+              ProcessorWrapper::getLocalizationFile(root, "Caldorine", "fr"));
+}
+
+TEST(ProcessorWrapperLocalizationTest, TheTranslationHookUsesTheLoadedFile)
+{
+    TemporaryFolder temporary;
+    const juce::File file(temporary.path + "/Test_de.loc");
+    ASSERT_TRUE(file.replaceWithText("language: German\n\"Show tooltips\" = \"Tooltips anzeigen\"\n"));
+
+    ProcessorWrapper::installTranslations(file);
+    EXPECT_EQ(localization::translate("Show tooltips"), "Tooltips anzeigen");
+    EXPECT_EQ(localization::translate("show tooltips"), "show tooltips"); // keys are case-sensitive
+
+    ProcessorWrapper::installTranslations(juce::File(temporary.path + "/missing.loc"));
+    EXPECT_EQ(localization::translate("Show tooltips"), "Show tooltips");
+}
+} // namespace
