@@ -210,6 +210,12 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     reset();
     updateSwirlFilter();
     std::atomic_store(&tailOnsetGeometry, std::shared_ptr<const TailOnsetGeometry>(std::move(geometry)));
+
+    // The emptied caches are refilled here rather than in the first block on the audio thread (the per-bin
+    // decay curves cost far more than a short block lasts); the first block still runs a state update, which
+    // then has only the changes made since to apply.
+    updateState();
+    updateDue = true;
     return true;
 }
 
@@ -323,8 +329,9 @@ void RandomReverb::takeChangedFlags()
 void RandomReverb::updateState()
 {
     if (processedTime - lastUpdateTime <= stateUpdateInterval && hasSamples(feedbackMagnitudes)
-        && hasSamples(equalizerResponse))
+        && hasSamples(equalizerResponse) && ! updateDue)
         return;
+    updateDue = false;
 
     // The flags are taken before they are acted on, so a change made meanwhile waits for the next update.
     takeChangedFlags();

@@ -155,6 +155,7 @@ private:
     MapScale toLogScale;
     bool logDomain = false;
 
+    bool updateDue = false;  // the first block after a format change updates the state in any case
     double lastUpdateTime = 0.0;
     double processedTime = 0.0;
     std::vector<float> binFrequencies;

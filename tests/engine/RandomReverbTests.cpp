@@ -204,6 +204,30 @@ TEST(RandomReverbDecay, OctaveBandsDecayAtTheirReverbTimes)
     }
 }
 
+TEST(RandomReverbBuildUp, RoomSizeAndBloomSetTheBuildUp)
+{
+    // Share of the steady level that the first two hops of the spectral path reach: at room size 0 the
+    // build-up time is 0 and its gain 1000^(-dt / 0) = 0 (an IEEE division by zero), so the envelope
+    // follows the input at once.
+    const auto onsetToSteady = [](float roomSize, float bloom) {
+        RandomReverb reverb;
+        reverb.setNoiseSeed(17);
+        EXPECT_TRUE(reverb.setFormat(makeFormat(sampleRate, 1), makeFormat(sampleRate, 1)));
+        reverb.setParameterValue(ids::roomSize, roomSize, nullptr, false);
+        reverb.setParameterValue(ids::bloom, bloom, nullptr, false);
+        const auto out = channelSamples(runBlocks(reverb, makeNoise(1, 120000, 2), { 600 }), 0);
+        for (const float x : out)
+            EXPECT_TRUE(std::isfinite(x));
+        const double onset = energy(out, 12000, 21600) / 9600.0;
+        const double steady = energy(out, 100000, 120000) / 20000.0;
+        return toDecibels(onset / steady);
+    };
+    // Otherwise it takes 0.8 s x room size x bloom: 1.6 s at 100 % and 200 %.
+    const double instant = onsetToSteady(0.0f, 200.0f);
+    EXPECT_NEAR(instant, 0.0, 3.0);
+    EXPECT_LT(onsetToSteady(100.0f, 200.0f), instant - 2.5);
+}
+
 TEST_F(RandomReverbTest, FreezeHoldsTheEnergyAndReleasesItAgain)
 {
     prepare(1, 2);
