@@ -136,12 +136,20 @@ void* allocateFromSystem(std::size_t bytes, std::uint32_t sizeClass) noexcept
 }
 } // namespace
 
+// Under AddressSanitizer every block goes to the system, so that use after free is caught and
+// pooled blocks are not reported as leaks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooling = false;
+#else
+constexpr bool pooling = true;
+#endif
+
 void* malloc(std::size_t bytes) noexcept
 {
     if (bytes == 0)
         return nullptr;
 
-    const int c = sizeClassOf(bytes);
+    const int c = pooling ? sizeClassOf(bytes) : -1;
     if (c < 0)
         return allocateFromSystem(bytes, unpooled);
 

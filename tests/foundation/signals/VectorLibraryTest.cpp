@@ -38,6 +38,12 @@ TEST(VectorLibrary, StatusTextsAndKinds)
     EXPECT_STREQ(vlib::getStatusString(999), "ippStsUnknownWarning: Unknown warning");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pooling = false; // the library hands every block to the system then
+#else
+constexpr bool pooling = true;
+#endif
+
 TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
 {
     EXPECT_EQ(vlib::malloc(0), nullptr);
@@ -56,7 +62,7 @@ TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
         // A freed pooled block comes back for the next request of its class, without the system.
         const auto before = vlib::getSystemAllocationCount();
         void* again = vlib::malloc(bytes);
-        if (bytes <= vlib::maximumPooledSize)
+        if (pooling && bytes <= vlib::maximumPooledSize)
         {
             EXPECT_EQ(again, block);
             EXPECT_EQ(vlib::getSystemAllocationCount(), before);
@@ -67,6 +73,8 @@ TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
 
 TEST(VectorLibrary, SteadySignalCreationReachesNoSystemAllocator)
 {
+    if (! pooling)
+        GTEST_SKIP() << "no pooling under AddressSanitizer";
     using zolt::audio::Signal32;
     { Signal32 warm = Signal32(2, 512, 0.0f) * Signal32(2, 512, 1.0f); }
     const auto before = vlib::getSystemAllocationCount();
