@@ -72,10 +72,11 @@ class NamedTestWrapper : public ProcessorWrapper
 public:
     NamedTestWrapper(std::shared_ptr<audio::BaseAudioProcessor> processorToWrap,
                      const juce::String& pluginName = "Test Reverb 2", const juce::String& versionText = "2.2.1",
-                     int majorVersionNumber = -1)
-        : ProcessorWrapper(std::move(processorToWrap), pluginName, pluginName, 0x54515258, versionText,
+                     int majorVersionNumber = -1, std::uint32_t code = 0x54515258)
+        : ProcessorWrapper(std::move(processorToWrap), pluginName, pluginName, code, versionText,
                            majorVersionNumber, stereoBuses())
     {
+        maxChannels = 2;
     }
 
     using ProcessorWrapper::lastStateRestoreTime;

@@ -1,0 +1,305 @@
+#pragma once
+
+// Hosting a built VST 3 bundle in a test, through JUCE's VST 3 hosting as a host does, and reading its
+// factory and its saved state as raw bytes.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#include <pluginterfaces/base/ipluginbase.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zolt::testing
+{
+using Bytes = std::vector<unsigned char>;
+
+// The bundle that holds a module: <bundle>/Contents/x86_64-linux/<name>.so
+inline juce::File bundleOfModule(const char* modulePath)
+{
+    return juce::File(modulePath).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+inline std::unique_ptr<juce::PluginDescription> describePlugIn(const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, bundle.getFullPathName());
+    if (types.isEmpty())
+        return nullptr;
+    return std::make_unique<juce::PluginDescription>(*types[0]);
+}
+
+// A new instance, or null with the reason in error.
+inline std::unique_ptr<juce::AudioPluginInstance> loadPlugIn(const juce::File& bundle, double sampleRate,
+                                                             int blockSize, juce::String& error)
+{
+    const auto description = describePlugIn(bundle);
+    if (description == nullptr)
+    {
+        error = "no plug-in in " + bundle.getFullPathName();
+        return nullptr;
+    }
+    juce::VST3PluginFormat format;
+    return format.createInstanceFromDescription(*description, sampleRate, blockSize, error);
+}
+
+// One class of the module's factory, read straight from the factory as a host's scanner does.
+struct FactoryClass
+{
+    std::string classId; // 32 upper-case hexadecimal digits, the identifier's bytes in order
+    std::string category, name, subCategories, vendor, version, sdkVersion;
+    int cardinality = 0;
+    std::uint32_t classFlags = 0;
+};
+
+struct FactoryInformation
+{
+    bool loaded = false;
+    std::string vendor;
+    int flags = 0;
+    std::vector<FactoryClass> classes;
+};
+
+inline std::string hexText(const unsigned char* bytes, size_t count)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+    {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+inline FactoryInformation readFactory(const juce::File& bundle)
+{
+    using namespace Steinberg;
+    FactoryInformation information;
+
+    const auto module = bundle.getChildFile("Contents/x86_64-linux")
+                            .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
+    juce::DynamicLibrary library;
+    if (!library.open(module.getFullPathName()))
+        return information;
+
+    using EntryFunction = bool (*)(void*);
+    using ExitFunction = bool (*)();
+    using FactoryFunction = IPluginFactory* (*)();
+    auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
+    auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
+        return information;
+
+    if (auto* factory = getFactory())
+    {
+        PFactoryInfo factoryInfo;
+        if (factory->getFactoryInfo(&factoryInfo) == kResultOk)
+        {
+            information.vendor = factoryInfo.vendor;
+            information.flags = factoryInfo.flags;
+        }
+
+        IPluginFactory2* factory2 = nullptr;
+        if (factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)) == kResultOk)
+        {
+            for (int32 i = 0; i < factory2->countClasses(); ++i)
+            {
+                PClassInfo2 info;
+                if (factory2->getClassInfo2(i, &info) != kResultOk)
+                    continue;
+                FactoryClass c;
+                c.classId = hexText(reinterpret_cast<const unsigned char*>(info.cid), sizeof(TUID));
+                c.category = info.category;
+                c.name = info.name;
+                c.subCategories = info.subCategories;
+                c.vendor = info.vendor;
+                c.version = info.version;
+                c.sdkVersion = info.sdkVersion;
+                c.cardinality = info.cardinality;
+                c.classFlags = info.classFlags;
+                information.classes.push_back(c);
+            }
+            factory2->release();
+        }
+        factory->release();
+        information.loaded = true;
+    }
+    exit();
+    return information;
+}
+
+// What the component saves, without the host's wrapping (JUCE's host keeps it base64 in its own XML).
+inline Bytes getComponentState(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation(block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    if (xml == nullptr || xml->getChildByName("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    component.fromBase64Encoding(xml->getChildByName("IComponent")->getAllSubText());
+    const auto* data = static_cast<const unsigned char*>(component.getData());
+    return Bytes(data, data + component.getSize());
+}
+
+// Hands the bytes to the component as a host restoring a project does.
+inline void setComponentState(juce::AudioPluginInstance& instance, const Bytes& bytes)
+{
+    juce::XmlElement xml("VST3PluginState");
+    juce::MemoryBlock component(bytes.data(), bytes.size());
+    xml.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    instance.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+inline std::uint32_t bigEndianAt(const Bytes& bytes, size_t offset)
+{
+    return (std::uint32_t(bytes[offset]) << 24) | (std::uint32_t(bytes[offset + 1]) << 16)
+           | (std::uint32_t(bytes[offset + 2]) << 8) | std::uint32_t(bytes[offset + 3]);
+}
+
+inline std::uint32_t littleEndianAt(const Bytes& bytes, size_t offset)
+{
+    return std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8)
+           | (std::uint32_t(bytes[offset + 2]) << 16) | (std::uint32_t(bytes[offset + 3]) << 24);
+}
+
+inline std::uint32_t fourCharacterCode(const char* code)
+{
+    return (std::uint32_t(static_cast<unsigned char>(code[0])) << 24)
+           | (std::uint32_t(static_cast<unsigned char>(code[1])) << 16)
+           | (std::uint32_t(static_cast<unsigned char>(code[2])) << 8)
+           | std::uint32_t(static_cast<unsigned char>(code[3]));
+}
+
+// The component state that a VST 3 able to replace its VST 2 edition writes: a "VstW" header of 16 bytes,
+// a VST 2 bank ("CcnK", "FBCh") of 160 bytes, then the bank's opaque chunk. The framework's wrapper puts
+// its own private data after the plug-in's state inside that chunk.
+struct Vst2CompatibleState
+{
+    static constexpr size_t vstwSize = 16;
+    static constexpr size_t bankHeaderSize = 160;
+
+    explicit Vst2CompatibleState(const Bytes& componentState) : bytes(componentState) {}
+
+    bool hasHeaders() const
+    {
+        return bytes.size() >= vstwSize + bankHeaderSize && bigEndianAt(bytes, 0) == fourCharacterCode("VstW")
+               && bigEndianAt(bytes, 16) == fourCharacterCode("CcnK")
+               && bigEndianAt(bytes, 24) == fourCharacterCode("FBCh");
+    }
+
+    std::uint32_t bankVersion() const { return bigEndianAt(bytes, 28); }
+    std::uint32_t fxId() const { return bigEndianAt(bytes, 32); }
+    std::uint32_t fxVersion() const { return bigEndianAt(bytes, 36); }
+    std::uint32_t chunkSize() const { return bigEndianAt(bytes, vstwSize + 156); }
+
+    // The plug-in's own state: the chunk without the framework's trailing private data.
+    Bytes plugInState() const
+    {
+        Bytes chunk(bytes.begin() + vstwSize + bankHeaderSize, bytes.end());
+        static const std::string identifier = "JUCEPrivateData";
+        if (chunk.size() < identifier.size() + 16
+            || std::memcmp(chunk.data() + chunk.size() - identifier.size(), identifier.data(), identifier.size()) != 0)
+            return chunk;
+        std::uint64_t privateSize = 0;
+        std::memcpy(&privateSize, chunk.data() + chunk.size() - identifier.size() - 8, 8);
+        chunk.resize(chunk.size() - identifier.size() - 8 - privateSize - 8);
+        return chunk;
+    }
+
+    // The same headers around another plug-in state (the framework's private data left out).
+    static Bytes wrap(const Bytes& headerSource, const Bytes& plugInState)
+    {
+        const auto size = static_cast<std::uint32_t>(plugInState.size());
+        Bytes wrapped;
+        wrapped.reserve(vstwSize + bankHeaderSize + plugInState.size());
+        wrapped.insert(wrapped.end(), headerSource.begin(), headerSource.begin() + vstwSize + 156);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            wrapped.push_back(static_cast<unsigned char>(size >> shift));
+        std::copy(plugInState.begin(), plugInState.end(), std::back_inserter(wrapped));
+        return wrapped;
+    }
+
+    Bytes bytes;
+};
+
+// A deterministic test signal: decaying noise bursts, one per 4096 samples, then silence.
+inline juce::AudioBuffer<float> makeTestSignal(int channels, int samples, unsigned seed = 7)
+{
+    juce::AudioBuffer<float> signal(channels, samples);
+    signal.clear();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    for (int i = 0; i < samples / 2; ++i)
+    {
+        const float envelope = std::exp(-static_cast<float>(i % 4096) / 400.0f);
+        for (int c = 0; c < channels; ++c)
+            signal.setSample(c, i, envelope * noise(random));
+    }
+    return signal;
+}
+
+// Processes the signal in blocks of the given sizes (cycled); before each block, beforeBlock may change
+// parameters. Returns the output.
+template <typename BeforeBlock>
+juce::AudioBuffer<float> processInBlocks(juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                         const std::vector<int>& blockSizes, BeforeBlock beforeBlock)
+{
+    const int channels = std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> output(channels, input.getNumSamples());
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (size_t block = 0; position < input.getNumSamples(); ++block)
+    {
+        const int size = std::min(blockSizes[block % blockSizes.size()], input.getNumSamples() - position);
+        beforeBlock(static_cast<int>(block));
+        juce::AudioBuffer<float> buffer(channels, size);
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom(c, 0, input, std::min(c, input.getNumChannels() - 1), position, size);
+        instance.processBlock(buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            output.copyFrom(c, position, buffer, c, 0, size);
+        position += size;
+    }
+    return output;
+}
+
+inline juce::AudioBuffer<float> processInBlocks(juce::AudioPluginInstance& instance,
+                                                const juce::AudioBuffer<float>& input, int blockSize)
+{
+    return processInBlocks(instance, input, { blockSize }, [](int) {});
+}
+
+inline bool isFinite(const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite(buffer.getSample(c, i)))
+                return false;
+    return true;
+}
+
+inline juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName(100) == name)
+            return parameter;
+    return nullptr;
+}
+} // namespace zolt::testing
