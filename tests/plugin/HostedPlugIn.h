@@ -3,13 +3,11 @@
 // Hosting a built VST 3 bundle in a test, through JUCE's VST 3 hosting as a host does, and reading its
 // factory and its saved state as raw bytes.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "tools/hosting/PlugInFactory.h"
+#include "tools/hosting/PlugInLoading.h"
+#include "tools/hosting/Rendering.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#include <pluginterfaces/base/ipluginbase.h>
-#pragma GCC diagnostic pop
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,129 +15,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace zolt::testing
 {
+using namespace zolt::hosting;
 using Bytes = std::vector<unsigned char>;
 
 // The bundle that holds a module: <bundle>/Contents/x86_64-linux/<name>.so
 inline juce::File bundleOfModule(const char* modulePath)
 {
     return juce::File(modulePath).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
-inline std::unique_ptr<juce::PluginDescription> describePlugIn(const juce::File& bundle)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, bundle.getFullPathName());
-    if (types.isEmpty())
-        return nullptr;
-    return std::make_unique<juce::PluginDescription>(*types[0]);
-}
-
-// A new instance, or null with the reason in error.
-inline std::unique_ptr<juce::AudioPluginInstance> loadPlugIn(const juce::File& bundle, double sampleRate,
-                                                             int blockSize, juce::String& error)
-{
-    const auto description = describePlugIn(bundle);
-    if (description == nullptr)
-    {
-        error = "no plug-in in " + bundle.getFullPathName();
-        return nullptr;
-    }
-    juce::VST3PluginFormat format;
-    return format.createInstanceFromDescription(*description, sampleRate, blockSize, error);
-}
-
-// One class of the module's factory, read straight from the factory as a host's scanner does.
-struct FactoryClass
-{
-    std::string classId; // 32 upper-case hexadecimal digits, the identifier's bytes in order
-    std::string category, name, subCategories, vendor, version, sdkVersion;
-    int cardinality = 0;
-    std::uint32_t classFlags = 0;
-};
-
-struct FactoryInformation
-{
-    bool loaded = false;
-    std::string vendor;
-    int flags = 0;
-    std::vector<FactoryClass> classes;
-};
-
-inline std::string hexText(const unsigned char* bytes, size_t count)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (size_t i = 0; i < count; ++i)
-    {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-inline FactoryInformation readFactory(const juce::File& bundle)
-{
-    using namespace Steinberg;
-    FactoryInformation information;
-
-    const auto module = bundle.getChildFile("Contents/x86_64-linux")
-                            .getChildFile(bundle.getFileNameWithoutExtension() + ".so");
-    juce::DynamicLibrary library;
-    if (!library.open(module.getFullPathName()))
-        return information;
-
-    using EntryFunction = bool (*)(void*);
-    using ExitFunction = bool (*)();
-    using FactoryFunction = IPluginFactory* (*)();
-    auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
-    auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
-    auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
-    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
-        return information;
-
-    if (auto* factory = getFactory())
-    {
-        PFactoryInfo factoryInfo;
-        if (factory->getFactoryInfo(&factoryInfo) == kResultOk)
-        {
-            information.vendor = factoryInfo.vendor;
-            information.flags = factoryInfo.flags;
-        }
-
-        IPluginFactory2* factory2 = nullptr;
-        if (factory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)) == kResultOk)
-        {
-            for (int32 i = 0; i < factory2->countClasses(); ++i)
-            {
-                PClassInfo2 info;
-                if (factory2->getClassInfo2(i, &info) != kResultOk)
-                    continue;
-                FactoryClass c;
-                c.classId = hexText(reinterpret_cast<const unsigned char*>(info.cid), sizeof(TUID));
-                c.category = info.category;
-                c.name = info.name;
-                c.subCategories = info.subCategories;
-                c.vendor = info.vendor;
-                c.version = info.version;
-                c.sdkVersion = info.sdkVersion;
-                c.cardinality = info.cardinality;
-                c.classFlags = info.classFlags;
-                information.classes.push_back(c);
-            }
-            factory2->release();
-        }
-        factory->release();
-        information.loaded = true;
-    }
-    exit();
-    return information;
 }
 
 // What the component saves, without the host's wrapping (JUCE's host keeps it base64 in its own XML).
@@ -239,22 +126,6 @@ struct Vst2CompatibleState
     Bytes bytes;
 };
 
-// A deterministic test signal: decaying noise bursts, one per 4096 samples, then silence.
-inline juce::AudioBuffer<float> makeTestSignal(int channels, int samples, unsigned seed = 7)
-{
-    juce::AudioBuffer<float> signal(channels, samples);
-    signal.clear();
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
-    for (int i = 0; i < samples / 2; ++i)
-    {
-        const float envelope = std::exp(-static_cast<float>(i % 4096) / 400.0f);
-        for (int c = 0; c < channels; ++c)
-            signal.setSample(c, i, envelope * noise(random));
-    }
-    return signal;
-}
-
 // Processes the signal in blocks of the given sizes (cycled); before each block, beforeBlock may change
 // parameters. Returns the output.
 template <typename BeforeBlock>
@@ -295,11 +166,4 @@ inline bool isFinite(const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-inline juce::AudioProcessorParameter* findParameter(juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName(100) == name)
-            return parameter;
-    return nullptr;
-}
 } // namespace zolt::testing

@@ -71,16 +71,17 @@ protected:
             ASSERT_NE(parameter, nullptr) << name;
             parameter->setValueNotifyingHost(value);
         }
-        processInBlocks(instance, makeTestSignal(2, blockSize), blockSize);
+        processInBlocks(instance, testSignal(2, blockSize), blockSize);
     }
 
     std::vector<juce::AudioProcessorParameter*> ownParameters(juce::AudioPluginInstance& instance)
     {
-        std::vector<juce::AudioProcessorParameter*> parameters;
-        for (auto* parameter : instance.getParameters())
-            if (parameter->getName(100) != "Bypass")
-                parameters.push_back(parameter);
-        return parameters;
+        return getOwnParameters(instance);
+    }
+
+    static juce::AudioBuffer<float> testSignal(int channels, int samples)
+    {
+        return makeTestSignal(TestSignal::noise, channels, samples, sampleRate);
     }
 
     PrivateUserFolders folders;
@@ -92,7 +93,7 @@ TEST_P(HostedPlugInTest, TheFactoryPresentsTheProductsIdentity)
     const auto factory = readFactory(bundle());
     ASSERT_TRUE(factory.loaded);
     EXPECT_EQ(factory.vendor, "Zolt Digital");
-    EXPECT_EQ(factory.flags & Steinberg::PFactoryInfo::kUnicode, Steinberg::PFactoryInfo::kUnicode);
+    EXPECT_EQ(factory.flags, 16); // Unicode class information
     ASSERT_EQ(factory.classes.size(), 2u);
 
     const std::pair<const char*, std::string> classes[] = { { "Audio Module Class", expected.componentClassId },
@@ -108,7 +109,7 @@ TEST_P(HostedPlugInTest, TheFactoryPresentsTheProductsIdentity)
         EXPECT_EQ(c.vendor, "Zolt Digital");
         EXPECT_EQ(c.version, expected.version);
         EXPECT_EQ(c.sdkVersion, "VST 3.7.2"); // the framework's SDK
-        EXPECT_EQ(c.cardinality, Steinberg::PClassInfo::kManyInstances);
+        EXPECT_EQ(c.cardinality, 0x7FFFFFFF); // any number of instances
         EXPECT_EQ(c.classFlags, 0u);
     }
 
@@ -144,7 +145,7 @@ TEST_P(HostedPlugInTest, AcceptsMonoAndStereoAndRefusesMoreChannels)
     // A mono set-up processes mono.
     ASSERT_TRUE(instance->setBusesLayout(layout(Set::mono(), Set::mono())));
     instance->prepareToPlay(sampleRate, blockSize);
-    EXPECT_TRUE(isFinite(processInBlocks(*instance, makeTestSignal(1, 4 * blockSize), blockSize)));
+    EXPECT_TRUE(isFinite(processInBlocks(*instance, testSignal(1, 4 * blockSize), blockSize)));
 }
 
 TEST_P(HostedPlugInTest, ParametersAndLatency)
@@ -221,7 +222,7 @@ TEST_P(HostedPlugInTest, ASecondInstanceRestoredFromTheStateSoundsTheSame)
         EXPECT_EQ(secondParameters[i]->getValue(), firstParameters[i]->getValue())
             << firstParameters[i]->getName(100);
 
-    const auto input = makeTestSignal(2, 48000);
+    const auto input = testSignal(2, 48000);
     for (auto* instance : { first.get(), second.get() })
         instance->prepareToPlay(sampleRate, blockSize);
     const auto firstOutput = processInBlocks(*first, input, blockSize);
@@ -276,7 +277,7 @@ TEST_P(HostedPlugInTest, DamagedStatesLeaveAWorkingInstance)
         states.push_back(Vst2CompatibleState::wrap(good, flipped));
     }
 
-    const auto input = makeTestSignal(2, blockSize);
+    const auto input = testSignal(2, blockSize);
     for (const auto& state : states)
     {
         setComponentState(*instance, state);
@@ -298,7 +299,7 @@ TEST_P(HostedPlugInTest, AutomationOfEveryParameterAtEveryBlockKeepsTheOutputFin
 
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(0.0f, 1.0f);
-    const auto output = processInBlocks(*instance, makeTestSignal(2, 3 * 48000), { 1, 512, 7, 128, 333, 64, 500 },
+    const auto output = processInBlocks(*instance, testSignal(2, 3 * 48000), { 1, 512, 7, 128, 333, 64, 500 },
                                         [&](int) {
                                             for (auto* parameter : parameters)
                                                 parameter->setValueNotifyingHost(value(random));

@@ -1,0 +1,159 @@
+// The host program and its parameter lookup, run on the bridge test bundle (a processor that passes its
+// input through).
+
+#include "tools/hosting/PlugInLoading.h"
+#include "tools/hosting/Rendering.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+using namespace zolt::hosting;
+
+namespace
+{
+juce::File bundle()
+{
+    return juce::File(ZOLT_BRIDGE_TEST_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
+// The program's output and exit code.
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Run runHost(const juce::StringArray& arguments)
+{
+    juce::StringArray command{ ZOLT_VST3_HOST };
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    Run run;
+    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+    run.output = process.readAllProcessOutput();
+    if (process.waitForProcessToFinish(60000)) // the output ends a moment before the exit code is there
+        run.exitCode = static_cast<int>(process.getExitCode());
+    return run;
+}
+
+class Vst3HostTest : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::TemporaryFile folder;
+    juce::File file(const char* name) const { return folder.getFile().getChildFile(name); }
+    void SetUp() override { ASSERT_TRUE(folder.getFile().createDirectory()); }
+    void TearDown() override { folder.getFile().deleteRecursively(); }
+};
+
+TEST_F(Vst3HostTest, ParameterValuesByChoiceNameOrPlainValue)
+{
+    juce::String error;
+    auto instance = loadPlugIn(bundle(), 48000.0, 512, error);
+    ASSERT_NE(instance, nullptr) << error;
+
+    const std::tuple<const char*, const char*, bool, float> cases[] = {
+        { "program", "room", true, 1.0f / 3.0f }, { "Program", "Lush hall", true, 1.0f },
+        { "Mix", "40", true, 0.4f },              { "Freeze", "On", true, 1.0f },
+        { "Program", "Cathedral", false, 0.0f },  { "Mix", "loud", false, 0.0f },
+    };
+    for (const auto& [name, text, found, expected] : cases)
+    {
+        auto* parameter = findParameter(*instance, name);
+        ASSERT_NE(parameter, nullptr) << name;
+        float value = -1.0f;
+        EXPECT_EQ(getValueForText(*parameter, text, value), found) << name << "=" << text;
+        if (found)
+        {
+            EXPECT_NEAR(value, expected, 1.0e-6f) << name << "=" << text;
+        }
+    }
+    EXPECT_EQ(findParameter(*instance, "Width"), nullptr);
+    EXPECT_EQ(getOwnParameters(*instance).size(), 4u);
+}
+
+TEST_F(Vst3HostTest, ListsTheIdentityParametersAndPrograms)
+{
+    const auto run = runHost({ bundle().getFullPathName(), "--list" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : { "Plug-in:      Zolt Digital Bridge Test", "Vendor:       Zolt Digital",
+                              "Audio Module Class 5653545A5453547A6F6C742064696769",
+                              "Component Controller Class 5653455A5453547A6F6C742064696769",
+                              "Buses:        Stereo in, Stereo out", "Latency:      0 samples",
+                              "2  Program = Hall (default Hall; choices Plate, Room, Hall, Lush hall)",
+                              "Programs:     0" })
+        EXPECT_TRUE(run.output.contains(line)) << line << "\n" << run.output;
+}
+
+TEST_F(Vst3HostTest, RendersAGeneratedSignalAndKeepsTheStateForTheNextRun)
+{
+    const auto wav = file("out.wav");
+    const auto state = file("state.bin");
+    const auto run = runHost({ bundle().getFullPathName(), "--render", wav.getFullPathName(), "--signal", "impulse",
+                               "--length", "0.5", "--tail", "0.25", "--rate", "44100", "--block", "100", "--set",
+                               "Program=Room", "--set", "Mix=40", "--save-state", state.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("out.wav: 0.75 s at 44100 Hz, block 100")) << run.output;
+    EXPECT_TRUE(run.output.contains("peak level   0.0 dBFS")) << run.output;
+    EXPECT_TRUE(run.output.contains("tail length  0.00 s")) << run.output;
+    EXPECT_TRUE(run.output.contains("ms per second of audio")) << run.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(wav));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->sampleRate, 44100.0);
+    EXPECT_EQ(reader->numChannels, 2u);
+    EXPECT_EQ(reader->lengthInSamples, 33075); // 0.75 s
+    EXPECT_TRUE(reader->usesFloatingPointData);
+
+    const auto restored = runHost({ bundle().getFullPathName(), "--load-state", state.getFullPathName(), "--list" });
+    ASSERT_EQ(restored.exitCode, 0) << restored.output;
+    EXPECT_TRUE(restored.output.contains("0  Mix = 40.0 %")) << restored.output;
+    EXPECT_TRUE(restored.output.contains("2  Program = Room")) << restored.output;
+}
+
+TEST_F(Vst3HostTest, RendersAWavFileAtItsOwnRate)
+{
+    const auto input = file("in.wav");
+    {
+        juce::AudioBuffer<float> signal = makeTestSignal(TestSignal::sine, 1, 2205, 22050.0);
+        auto stream = std::make_unique<juce::FileOutputStream>(input);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 22050.0, 1, 24, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        stream.release();
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples()));
+    }
+
+    const auto output = file("out.wav");
+    const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
+                               output.getFullPathName(), "--tail", "0" });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("out.wav: 0.10 s at 22050 Hz")) << run.output;
+    EXPECT_TRUE(run.output.contains("peak level   -12.0 dBFS")) << run.output;
+}
+
+TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
+{
+    const auto path = bundle().getFullPathName();
+    const std::pair<juce::StringArray, const char*> cases[] = {
+        { { path, "--set", "Width=3" }, "no parameter named Width" },
+        { { path, "--set", "Program=Cathedral" }, "parameter Program has no value Cathedral" },
+        { { path, "--set", "Program" }, "--set wants <name>=<value>" },
+        { { path, "--block", "0" }, "--block wants 1 to 65536 samples" },
+        { { path, "--signal", "pink" }, "unknown signal pink" },
+        { { path, "--render" }, "--render needs a value" },
+        { { path, "--colour", "red" }, "unknown option --colour" },
+        { { "/nowhere/Missing.vst3" }, "no VST 3 plug-in found" },
+    };
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto run = runHost(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments.joinIntoString(" ");
+        EXPECT_TRUE(run.output.contains(message)) << run.output;
+    }
+}
+} // namespace

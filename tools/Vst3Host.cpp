@@ -1,0 +1,345 @@
+// zolt_vst3_host: a command-line VST 3 host. It lists a bundle's identity, parameters and programs, renders
+// a WAV file or a generated test signal through the plug-in with parameters set by name, and saves and
+// restores the plug-in's state. Run without arguments for its usage.
+
+#include "tools/hosting/PlugInFactory.h"
+#include "tools/hosting/PlugInLoading.h"
+#include "tools/hosting/Rendering.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <iostream>
+
+namespace
+{
+using namespace zolt::hosting;
+
+const char* const usage = R"(usage: zolt_vst3_host <bundle.vst3> [options]
+
+  --list                 print the identity, buses, parameters and programs (what happens when nothing
+                         is rendered or saved)
+  --render <out.wav>     process audio and write the result (32-bit float WAV)
+  --input <in.wav>       the audio to process; mono or stereo (default: a generated signal)
+  --signal <kind>        the generated signal: burst (default), impulse, noise or sine
+  --length <seconds>     length of the generated signal (default 1)
+  --tail <seconds>       silence processed after the input (default 3)
+  --rate <hz>            sample rate (default 48000, or the input file's rate)
+  --block <samples>      block size (default 512)
+  --set <name>=<value>   a parameter by name: a choice ("Program=Hall") or a plain value ("Mix=40");
+                         may be repeated
+  --load-state <file>    restore a state saved with --save-state first
+  --save-state <file>    save the state after the settings (and the render)
+
+A render prints the output's peak level, its tail length (how long it stays within 60 dB of its peak
+after the input ends) and the CPU time the plug-in took per second of audio.
+)";
+
+struct Options
+{
+    juce::File bundle;
+    bool list = false;
+    juce::File renderFile, inputFile, loadStateFile, saveStateFile;
+    TestSignal signal = TestSignal::burst;
+    double lengthSeconds = 1.0;
+    double tailSeconds = 3.0;
+    double sampleRate = 0.0; // 0: not given
+    int blockSize = 512;
+    juce::StringArray settings;
+};
+
+int fail(const juce::String& message)
+{
+    std::cerr << "zolt_vst3_host: " << message << std::endl;
+    return 1;
+}
+
+bool parseOptions(const juce::StringArray& arguments, Options& options, juce::String& error)
+{
+    if (arguments.isEmpty())
+    {
+        error = "no bundle given";
+        return false;
+    }
+    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(arguments[0]);
+
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const auto& option = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        const auto value = hasValue ? arguments[i + 1] : juce::String();
+        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value); };
+
+        if (option == "--list")
+        {
+            options.list = true;
+            continue;
+        }
+        if (!hasValue)
+        {
+            error = option + " needs a value";
+            return false;
+        }
+        ++i;
+        if (option == "--render")
+            options.renderFile = file();
+        else if (option == "--input")
+            options.inputFile = file();
+        else if (option == "--load-state")
+            options.loadStateFile = file();
+        else if (option == "--save-state")
+            options.saveStateFile = file();
+        else if (option == "--signal")
+        {
+            if (!parseTestSignal(value, options.signal))
+            {
+                error = "unknown signal " + value;
+                return false;
+            }
+        }
+        else if (option == "--length" || option == "--tail" || option == "--rate")
+        {
+            const double number = value.getDoubleValue();
+            if (!(number > 0.0 || (option == "--tail" && number == 0.0)) || number > 3600.0 * 24)
+            {
+                error = option + " wants a positive number, not " + value;
+                return false;
+            }
+            (option == "--length" ? options.lengthSeconds : option == "--tail" ? options.tailSeconds
+                                                                              : options.sampleRate) = number;
+        }
+        else if (option == "--block")
+        {
+            options.blockSize = value.getIntValue();
+            if (options.blockSize < 1 || options.blockSize > 65536)
+            {
+                error = "--block wants 1 to 65536 samples, not " + value;
+                return false;
+            }
+        }
+        else if (option == "--set")
+        {
+            if (!value.containsChar('='))
+            {
+                error = "--set wants <name>=<value>, not " + value;
+                return false;
+            }
+            options.settings.add(value);
+        }
+        else
+        {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+
+    if (options.renderFile == juce::File() && options.saveStateFile == juce::File())
+        options.list = true;
+    return true;
+}
+
+void printIdentity(const juce::File& bundle, juce::AudioPluginInstance& instance)
+{
+    if (const auto description = describePlugIn(bundle))
+    {
+        std::cout << "Plug-in:      " << description->name << "\n"
+                  << "Vendor:       " << description->manufacturerName << "\n"
+                  << "Version:      " << description->version << "\n"
+                  << "Category:     " << description->category << "\n"
+                  << "Bundle:       " << bundle.getFullPathName() << "\n";
+    }
+
+    const auto factory = readFactory(bundle);
+    for (const auto& c : factory.classes)
+        std::cout << "Class:        " << c.category << " " << c.classId << " (" << c.subCategories << ", "
+                  << c.sdkVersion << ")\n";
+
+    const auto layout = instance.getBusesLayout();
+    std::cout << "Buses:        " << layout.getMainInputChannelSet().getDescription() << " in, "
+              << layout.getMainOutputChannelSet().getDescription() << " out\n"
+              << "Latency:      " << instance.getLatencySamples() << " samples\n";
+}
+
+void printParametersAndPrograms(juce::AudioPluginInstance& instance)
+{
+    const auto parameters = getOwnParameters(instance);
+    std::cout << "Parameters:   " << parameters.size() << "\n";
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        auto* p = parameters[i];
+        std::cout << "  " << i << "  " << p->getName(1024) << " = " << p->getCurrentValueAsText();
+        if (p->getLabel().isNotEmpty() && !p->getCurrentValueAsText().endsWith(p->getLabel()))
+            std::cout << " " << p->getLabel();
+        std::cout << " (default " << p->getText(p->getDefaultValue(), 1024);
+        if (p->isDiscrete() && p->getNumSteps() > 1)
+        {
+            std::cout << "; choices";
+            for (int step = 0; step < p->getNumSteps(); ++step)
+                std::cout << (step == 0 ? " " : ", ")
+                          << p->getText(static_cast<float>(step) / static_cast<float>(p->getNumSteps() - 1), 1024);
+        }
+        std::cout << ")\n";
+    }
+
+    std::cout << "Programs:     " << instance.getNumPrograms() << "\n";
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        std::cout << "  " << i << "  " << instance.getProgramName(i)
+                  << (i == instance.getCurrentProgram() ? "  (current)" : "") << "\n";
+}
+
+bool applySettings(juce::AudioPluginInstance& instance, const juce::StringArray& settings, juce::String& error)
+{
+    for (const auto& setting : settings)
+    {
+        const auto name = setting.upToFirstOccurrenceOf("=", false, false).trim();
+        const auto text = setting.fromFirstOccurrenceOf("=", false, false).trim();
+        auto* parameter = findParameter(instance, name);
+        if (parameter == nullptr)
+        {
+            error = "no parameter named " + name;
+            return false;
+        }
+        float value = 0.0f;
+        if (!getValueForText(*parameter, text, value))
+        {
+            error = "parameter " + name + " has no value " + text;
+            return false;
+        }
+        parameter->setValueNotifyingHost(value);
+    }
+    return true;
+}
+
+bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& sampleRate, juce::String& error)
+{
+    if (options.inputFile == juce::File())
+    {
+        sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
+        input = makeTestSignal(options.signal, 2, static_cast<int>(options.lengthSeconds * sampleRate), sampleRate);
+        return true;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(options.inputFile));
+    if (reader == nullptr)
+    {
+        error = "cannot read " + options.inputFile.getFullPathName();
+        return false;
+    }
+    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    {
+        error = options.inputFile.getFileName() + " is not mono or stereo, or too long";
+        return false;
+    }
+    if (options.sampleRate > 0.0 && options.sampleRate != reader->sampleRate)
+    {
+        error = options.inputFile.getFileName() + " is at " + juce::String(reader->sampleRate)
+                + " Hz; resampling is not offered, leave out --rate";
+        return false;
+    }
+    sampleRate = reader->sampleRate;
+    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&input, 0, input.getNumSamples(), 0, true, true);
+    return true;
+}
+
+bool writeOutput(const juce::File& file, const juce::AudioBuffer<float>& output, double sampleRate)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
+    if (!static_cast<juce::FileOutputStream&>(*stream).openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(output.getNumChannels()), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer(output, 0, output.getNumSamples());
+}
+
+int run(const Options& options)
+{
+    juce::AudioBuffer<float> input;
+    double sampleRate = 48000.0;
+    juce::String error;
+    if (options.renderFile != juce::File() && !readInput(options, input, sampleRate, error))
+        return fail(error);
+    if (options.renderFile == juce::File() && options.sampleRate > 0.0)
+        sampleRate = options.sampleRate;
+
+    auto instance = loadPlugIn(options.bundle, sampleRate, options.blockSize, error);
+    if (instance == nullptr)
+        return fail(error);
+
+    if (options.loadStateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (!options.loadStateFile.loadFileAsData(state))
+            return fail("cannot read " + options.loadStateFile.getFullPathName());
+        instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+    if (!applySettings(*instance, options.settings, error))
+        return fail(error);
+
+    instance->prepareToPlay(sampleRate, options.blockSize);
+    // One silent block hands the settings to the plug-in's processor.
+    render(*instance, juce::AudioBuffer<float>(), options.blockSize, options.blockSize);
+    instance->reset();
+
+    if (options.list)
+    {
+        printIdentity(options.bundle, *instance);
+        printParametersAndPrograms(*instance);
+    }
+
+    if (options.renderFile != juce::File())
+    {
+        const auto result = render(*instance, input, static_cast<int>(options.tailSeconds * sampleRate),
+                                   options.blockSize);
+        if (!writeOutput(options.renderFile, result.output, sampleRate))
+            return fail("cannot write " + options.renderFile.getFullPathName());
+
+        const auto inputEnd = getSignalEnd(input);
+        std::cout << options.renderFile.getFileName() << ": " << juce::String(result.audioSeconds, 2) << " s at "
+                  << sampleRate << " Hz, block " << options.blockSize << "\n"
+                  << "  peak level   " << juce::String(getPeakDecibels(result.output), 1) << " dBFS\n"
+                  << "  tail length  " << juce::String(getTailSeconds(result.output, inputEnd, sampleRate), 2)
+                  << " s (to -60 dB of the peak)\n"
+                  << "  CPU time     " << juce::String(1000.0 * result.cpuSeconds / result.audioSeconds, 1)
+                  << " ms per second of audio\n";
+    }
+
+    if (options.saveStateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+        instance->getStateInformation(state);
+        if (!options.saveStateFile.replaceWithData(state.getData(), state.getSize()))
+            return fail("cannot write " + options.saveStateFile.getFullPathName());
+    }
+
+    instance->releaseResources();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add(juce::String::fromUTF8(argv[i]));
+
+    if (arguments.isEmpty() || arguments[0] == "--help" || arguments[0] == "-h")
+    {
+        std::cout << usage;
+        return arguments.isEmpty() ? 1 : 0;
+    }
+
+    Options options;
+    juce::String error;
+    if (!parseOptions(arguments, options, error))
+        return fail(error + "\n" + usage);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return run(options);
+}
