@@ -82,14 +82,20 @@ void BM_HallAgainstJuceReverb(benchmark::State& state)
     juce::Reverb juceReverb;
     juceReverb.setSampleRate(sampleRate);
 
+    // As the host bridge does around every processing call.
+    const juce::ScopedNoDenormals noDenormals;
+
     std::mt19937 engine(1);
     std::normal_distribution<float> noise(0.0f, 0.1f);
-    Signal32 block(2, blockSize);
+    Signal32 block(2, blockSize, 0.0f);
     juce::AudioBuffer<float> juceBlock(2, blockSize);
 
-    // Warm up: caches, transform plans, the first state update.
+    // Warm up: caches, the convolver's partitions, the reverb's envelope.
     for (int i = 0; i < blocksPerSecond; ++i)
     {
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < blockSize; ++j)
+                block.getWritePointer(c)[j] = noise(engine);
         benchmark::DoNotOptimize(lateReverb.process(block, false));
         benchmark::DoNotOptimize(earlyReflections.process(block, false));
     }
