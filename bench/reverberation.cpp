@@ -1,0 +1,204 @@
+// The whole reverb engine with the settings of each of the four programs, 48 kHz stereo, against JUCE's
+// juce::Reverb on the same blocks in the same run.
+//
+// Per program and block size, every iteration runs one second of audio through both. Counters:
+//   ratio_to_juce      CPU time per second of audio, ours / juce::Reverb's
+//   worst_block        the slowest single block of ours, as a fraction of the block's real-time duration
+//   p999_block         the 99.9th percentile of the same (a worst block far above it was the scheduler's)
+//   juce_worst_block   the worst block of juce::Reverb
+//   heap_per_block     global operator new calls per block in the steady state (all threads)
+//   system_per_block   the vector library's trips to the system allocator per block (signal storage
+//                      beyond what its pools hold)
+// The main time column is ours (manual time).
+
+#include "engine/Reverberation.h"
+#include "foundation/signals/VectorLibrary.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::atomic<long> heapAllocations { 0 };
+} // namespace
+
+// Counting replacements of the global allocation functions. GCC takes the free() in a replaced
+// operator delete for a mismatch once it inlines both.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t bytes)
+{
+    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    std::free(block);
+}
+
+namespace
+{
+using namespace zolt::audio;
+using Clock = std::chrono::steady_clock;
+
+constexpr double sampleRate = 48000.0;
+
+// Values of ids 0 to 55 in the four programs.
+const char* const programNames[] = { "Plate", "Room", "Hall", "Lush hall" };
+const std::array<std::array<float, 56>, 4> programs = { {
+    { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 6.0f, 1.700000047683716f, 0.0f, 0.0f, 0.0f, 100.0f,
+      53.60000228881836f, -100.0f, 33.0f, 1.0f, 0.0f,
+      0.0f, 31.08413505554199f, 62.30946731567383f, 1.0f, 93.49336242675781f, 80.68404388427734f,
+      34.73284912109375f, 1.0f, 3510.814208984375f, 121.3511505126953f, 1.642577886581421f, 75.0f, 1.0f,
+      16144.8359375f, 53.645263671875f, 69.51940155029297f, 0.0f, 20000.0f, 71.35214233398438f,
+      1.0f, 49.30664443969727f, 6.793837547302246f, 0.0f, 165.7302551269531f, 2.804597854614258f, 12.0f, 0.0f,
+      1800.073974609375f, 3.908045768737793f, 1.703125f, 12.0f, 0.0f, 13259.69140625f, -8.039999008178711f,
+      6.622283935546875f, 1.0f, 2487.611328125f, 4.132030487060547f },
+    { 0.0f, 1.0f, 0.0f, 0.0f, 0.00000071525573730469f, 0.0f, 0.0f, 0.0f, 0.80000001192092895508f, 0.0f, 10.0f,
+      0.0f, 100.0f, 0.0f, 0.0f, 90.0f, 1.0f, 0.0f,
+      0.0f, 20.0f, 50.0f, 1.0f, 121.68106842041015625f, 117.15564727783203125f, 85.0f, 0.0f, 2000.0f, 100.0f,
+      1.0f, 75.0f, 0.0f, 5000.0f, 75.0f, 50.0f, 1.0f, 2820.329345703125f, 50.0f,
+      0.0f, 20.0f, 24.0f, 1.0f, 119.66358184814453125f, 4.31999969482421875f, 8.5911808013916015625f, 0.0f,
+      2000.0f, 0.0f, 1.0f, 12.0f, 1.0f, 2194.745849609375f, -1.799999237060546875f, 12.84226512908935546875f,
+      1.0f, 7073.875f, 12.0f },
+    { 0.0f, 1.0f, 7.152557373046875e-7f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f, 2.400000095367432f, 0.0f, 56.0f, 0.0f,
+      100.0f, 0.0f, -100.0f, 120.0f, 1.0f, 0.0f,
+      0.0f, 20.0f, 50.0f, 1.0f, 66.24538421630859f, 123.9402389526367f, 35.94981002807617f, 0.0f, 2000.0f,
+      100.0f, 1.0f, 75.0f, 0.0f, 5000.0f, 75.0f, 87.41075134277344f, 1.0f, 2291.69775390625f,
+      43.44532012939453f,
+      0.0f, 20.0f, 24.0f, 0.0f, 200.0f, 0.0f, 12.0f, 0.0f, 2000.0f, 0.0f, 1.0f, 12.0f, 0.0f, 2000.0f, 0.0f,
+      12.0f, 1.0f, 3675.7490234375f, 7.171607494354248f },
+    { 0.0f, 1.0f, 0.0f, 0.0f, 7.152557373046875e-7f, 0.0f, 0.0f, 13.0f, 2.700000047683716f, 0.0f, 71.0f, 0.0f,
+      100.0f, 0.0f, 35.00000381469727f, 76.19999694824219f, 1.0f, 0.0f,
+      0.0f, 20.0f, 50.0f, 0.0f, 200.0f, 100.0f, 50.0f, 1.0f, 1567.700439453125f, 170.6255035400391f,
+      3.109375f, 75.0f, 0.0f, 5000.0f, 75.0f, 50.0f, 1.0f, 3500.0f, 45.57793045043945f,
+      1.0f, 48.58570098876953f, 6.55593729019165f, 0.0f, 200.0f, 0.0f, 12.0f, 1.0f, 1188.666748046875f,
+      2.845361709594727f, 1.8203125f, 12.0f, 0.0f, 2000.0f, 0.0f, 12.0f, 1.0f, 3207.2490234375f,
+      4.947069644927979f },
+} };
+
+AudioFormat stereo()
+{
+    AudioFormat format;
+    format.sampleRate = sampleRate;
+    format.createDefaultChannelMapping(2);
+    return format;
+}
+
+void BM_EngineAgainstJuceReverb(benchmark::State& state)
+{
+    const int program = static_cast<int>(state.range(0));
+    const int blockSize = static_cast<int>(state.range(1));
+    const int blocksPerSecond = static_cast<int>(sampleRate) / blockSize;
+    const double blockDuration = blockSize / sampleRate;
+    state.SetLabel(programNames[program]);
+
+    Reverberation engine(false);
+    engine.getRandomReverb().setNoiseSeed(1);
+    for (int id = 0; id < 56; ++id)
+        engine.setParameterValue(id, programs[std::size_t(program)][std::size_t(id)], nullptr, false);
+    engine.setFormat(stereo(), stereo());
+
+    juce::Reverb juceReverb;
+    juceReverb.setSampleRate(sampleRate);
+
+    std::mt19937 random(1);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    juce::AudioBuffer<float> juceBlock(2, blockSize);
+
+    // Warm up: caches, transform plans, the first state update and the rebuild it starts.
+    auto runSecond = [&] {
+        for (int b = 0; b < blocksPerSecond; ++b)
+        {
+            Signal32 block(2, blockSize, 0.01f);
+            benchmark::DoNotOptimize(engine.process(block, false));
+        }
+    };
+    runSecond();
+    while (engine.isRebuildPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runSecond();
+
+    double ourTotal = 0.0, juceTotal = 0.0, juceWorst = 0.0;
+    long heapCalls = 0, systemCalls = 0, timedBlocks = 0;
+    std::vector<double> blockTimes;
+    std::vector<Signal32> inputs(static_cast<std::size_t>(blocksPerSecond));
+    for (auto _ : state)
+    {
+        // The host bridge hands the engine a new signal per block; make them before the clock runs.
+        for (auto& input : inputs)
+        {
+            input = Signal32(2, blockSize);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    input.getWritePointer(c)[i] = noise(random);
+        }
+
+        double ourSecond = 0.0;
+        for (int b = 0; b < blocksPerSecond; ++b)
+        {
+            const Signal32& input = inputs[std::size_t(b)];
+            for (int c = 0; c < 2; ++c)
+                std::copy(input.getReadPointer(c), input.getReadPointer(c) + blockSize, juceBlock.getWritePointer(c));
+
+            const long heapBefore = heapAllocations.load();
+            const auto systemBefore = zolt::vlib::getSystemAllocationCount();
+            const auto start = Clock::now();
+            {
+                const Signal32 output = engine.process(input, false);
+                benchmark::DoNotOptimize(output.getReadPointer(0));
+            }
+            const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+            heapCalls += heapAllocations.load() - heapBefore;
+            systemCalls += long(zolt::vlib::getSystemAllocationCount() - systemBefore);
+            ++timedBlocks;
+            blockTimes.push_back(ours);
+
+            const auto juceStart = Clock::now();
+            juceReverb.processStereo(juceBlock.getWritePointer(0), juceBlock.getWritePointer(1), blockSize);
+            benchmark::DoNotOptimize(juceBlock.getReadPointer(0));
+            const double theirs = std::chrono::duration<double>(Clock::now() - juceStart).count();
+
+            ourSecond += ours;
+            juceTotal += theirs;
+            juceWorst = std::max(juceWorst, theirs);
+        }
+        ourTotal += ourSecond;
+        state.SetIterationTime(ourSecond);
+    }
+
+    std::sort(blockTimes.begin(), blockTimes.end());
+    const auto percentile = static_cast<std::size_t>(0.999 * static_cast<double>(blockTimes.size() - 1));
+    state.counters["ratio_to_juce"] = ourTotal / juceTotal;
+    state.counters["worst_block"] = blockTimes.back() / blockDuration;
+    state.counters["p999_block"] = blockTimes[percentile] / blockDuration;
+    state.counters["juce_worst_block"] = juceWorst / blockDuration;
+    state.counters["heap_per_block"] = double(heapCalls) / double(timedBlocks);
+    state.counters["system_per_block"] = double(systemCalls) / double(timedBlocks);
+}
+
+BENCHMARK(BM_EngineAgainstJuceReverb)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 64, 256, 1024 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "engine/Reverberation.h"
+
+#include "engine/ChannelMixing.h"
+#include "engine/ReverberationParameterIds.h"
+#include "engine/ReverberationParameterSet.h"
+
+#include <algorithm>
+
+namespace zolt::audio
+{
+namespace ids = reverb_parameters;
+
+Reverberation::Reverberation(bool fullParameterSet)
+    : dispersionFilter(std::make_unique<FirFilter>()),
+      spareDispersionFilter(std::make_unique<FirFilter>()),
+      inputEqualizer(ids::inputEqualizer),
+      outputEqualizer(ids::outputEqualizer),
+      decayBands(ids::decayBands),
+      dryPanning(ids::dryPanning),
+      reverbPanning(ids::reverbPanning),
+      earlyReflectionsPanning(ids::earlyReflectionsPanning)
+{
+    defineParameters(fullParameterSet);
+
+    currentLateReverb.store(&randomReverb);
+    auto initial = std::make_shared<EarlyReflections>();
+    initial->setLateReverb(&randomReverb);
+    std::atomic_store(&earlyReflections, initial);
+    previousBlockBypassed = false;
+}
+
+Reverberation::~Reverberation()
+{
+    // The pool's jobs and the worker's rebuild read the late reverbs, the formats and the parameters:
+    // neither may run once members start to go.
+    clearProcessingQueue();
+    earlyReflectionsUpdater.stop();
+}
+
+void Reverberation::defineParameters(bool fullParameterSet)
+{
+    auto add = [this, fullParameterSet](auto& parameter, int id) {
+        ids::define(parameter, id, fullParameterSet);
+        registerParameter(id, parameter);
+    };
+    add(dryLevel, ids::dryLevel);
+    add(dryMute, ids::dryMute);
+    add(reverbLevel, ids::reverbLevel);
+    add(reverbMute, ids::reverbMute);
+    add(reverbTime, ids::reverbTime);
+    add(earlyReflectionsMute, ids::earlyReflectionsMute);
+    add(roomSize, ids::roomSize);
+    add(spread, ids::spread);
+    add(preDelay, ids::preDelay);
+    add(modulationRate, ids::modulationRate);
+    add(modulationDepth, ids::modulationDepth);
+    add(earlyReflectionsBoost, ids::earlyReflectionsBoost);
+    add(earlyReflectionsType, ids::earlyReflectionsType);
+    add(algorithm, ids::algorithm);
+    add(bloom, ids::bloom);
+    add(swirl, ids::swirl);
+    add(dispersion, ids::dispersion);
+    add(freeze, ids::freeze);
+
+    auto registerAll = [this](int id, ProcessorParameter& parameter) { registerParameter(id, parameter); };
+    outputEqualizer.forEachParameter(registerAll);
+    decayBands.forEachParameter(registerAll);
+    if (fullParameterSet)
+    {
+        // The reduced set keeps these at their defaults, outside the parameter list.
+        inputEqualizer.forEachParameter(registerAll);
+        dryPanning.forEachParameter(registerAll);
+        reverbPanning.forEachParameter(registerAll);
+        earlyReflectionsPanning.forEachParameter(registerAll);
+    }
+}
+
+ProcessingInfo Reverberation::getProcessingInfo()
+{
+    ProcessingInfo info;
+    const int blockSize = processingBlockSize.load();
+    info.outputDelay = blockSize / 2 >= 1 ? blockSize : 0;
+    info.latency = 0;
+    info.sampleRateRatio = 1.0;
+    return info;
+}
+
+bool Reverberation::allowChannelCountChange()
+{
+    return true;
+}
+
+std::string Reverberation::getName()
+{
+    return "Tamberlyn 2";
+}
+
+std::shared_ptr<EarlyReflections> Reverberation::getEarlyReflections() const
+{
+    return std::atomic_load(&earlyReflections);
+}
+
+void Reverberation::setParameterValue(int id, float value, void* source, bool notify)
+{
+    BaseAudioProcessor::setParameterValue(id, value, source, notify);
+
+    // A shared reference keeps the generator alive should the processing thread swap it meanwhile. The late
+    // reverb is read after the engine stored the value: a late reverb that becomes current later copies it.
+    if (const auto generator = std::atomic_load(&earlyReflections); generator != nullptr && generator->hasParameter(id))
+        generator->setParameterValue(id, value, this, false);
+    if (BaseLateReverb* lateReverb = currentLateReverb.load(); lateReverb != nullptr && lateReverb->hasParameter(id))
+        lateReverb->setParameterValue(id, value, this, false);
+}
+
+void Reverberation::addLevelAnalyzerOutput(BaseAudioWriter* writer)
+{
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    levelAnalyzerOutputs.push_back(writer);
+}
+
+void Reverberation::removeLevelAnalyzerOutput(BaseAudioWriter* writer)
+{
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    levelAnalyzerOutputs.erase(std::remove(levelAnalyzerOutputs.begin(), levelAnalyzerOutputs.end(), writer),
+                               levelAnalyzerOutputs.end());
+}
+
+void Reverberation::setProcessingBlockSize(int samples)
+{
+    if (samples == processingBlockSize.load())
+        return;
+    processingBlockSize.store(samples);
+    if (samples > 0 && threadPool == nullptr)
+        threadPool = std::make_unique<zolt::ThreadPool>(1);
+
+    if (inputFormat.getNumChannels() > 0 && inputFormat.sampleRate > 0.0)
+    {
+        clearProcessingQueue();
+        std::lock_guard<std::recursive_mutex> lock(processMutex);
+        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+        blockInputQueue.clear();
+    }
+}
+
+Signal32 Reverberation::convertChannelFormat(const Signal32& input)
+{
+    return zolt::audio::convertChannelFormat(input, inputFormat, outputFormat, dryBuffer);
+}
+
+Signal32 Reverberation::applyStereoSpread(const Signal32& x, float s)
+{
+    Signal32 result;
+    zolt::audio::applyStereoSpread(x, s, outputFormat, result);
+    return result;
+}
+
+Signal32 Reverberation::applySmoothScaling(const std::vector<float>& target, const std::vector<float>& previous,
+                                           const Signal32& x)
+{
+    Signal32 result;
+    zolt::audio::applySmoothScaling(target, previous, x, result);
+    return result;
+}
+} // namespace zolt::audio

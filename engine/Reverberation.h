@@ -1,0 +1,209 @@
+#pragma once
+
+#include "engine/BandParameters.h"
+#include "engine/EarlyReflections.h"
+#include "engine/FdnReverb.h"
+#include "engine/Panning.h"
+#include "engine/PanningParameters.h"
+#include "engine/RandomReverb.h"
+#include "engine/ReverberationEnums.h"
+#include "foundation/ThreadPool.h"
+#include "foundation/UpdateSequencer.h"
+#include "foundation/signals/Delay.h"
+#include "foundation/signals/FirFilter.h"
+#include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/FractionalDelay.h"
+#include "foundation/signals/Signal.h"
+#include "foundation/signals/SignalQueue.h"
+#include "processing/BaseAudioProcessor.h"
+#include "processing/BaseAudioWriter.h"
+#include "processing/TypedProcessorParameter.h"
+
+#include <atomic>
+#include <bitset>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zolt::audio
+{
+// The reverb engine: the dry path, a late reverb ("Zoziz Oriz" or "Razare Ziva") and early reflections,
+// mixed into the output speakers with smoothed gains, pre-delay, stereo spread and a dispersion all-pass.
+//
+// Parameter changes are picked up at the head of a block at most every 0.1 s of audio. Early reflections are
+// rebuilt on the engine's update worker and swapped in with a one-block crossfade. With a processing block
+// size N above 1 (set by the owning processor) the engine processes half blocks on a one-thread pool and its
+// output runs N samples behind.
+//
+// Threads and locks: process runs on the host's audio thread, processBlock there or on the pool thread;
+// setFormat, reset, the block-size change and the writer list come from the message thread and must not
+// overlap a process call. The main lock guards formats, the signal path, the sub-processor pointers, the gain
+// vectors and the writer list; the queue lock guards the threaded input queue and the pending jobs. A thread
+// that needs both takes the main lock first.
+class Reverberation : public BaseAudioProcessor
+{
+public:
+    // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55).
+    explicit Reverberation(bool fullParameterSet);
+    // Waits for pending blocks and the update worker before any member goes.
+    ~Reverberation() override;
+
+    // Equal rates and speakers on both sides: configures every sub-processor, resets and returns true.
+    // Otherwise the formats are stored, nothing else changes and the result is false.
+    bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
+    // outputDelay: the processing block size in threaded mode, else 0.
+    ProcessingInfo getProcessingInfo() override;
+    bool allowChannelCountChange() override;
+    // Stores the value and forwards it (as requested) to the current early reflections and late reverb.
+    void setParameterValue(int id, float value, void* source, bool notify) override;
+    // The signal path back to its initial state for the current formats and values.
+    void reset() override;
+    // Direct: the processed block. Threaded: whatever whole half blocks are ready (possibly nothing).
+    Signal32 process(const Signal32& input, bool bypassed) override;
+    std::string getName() override;
+
+    // One block through the whole signal path; called by process or by a pool job.
+    Signal32 processBlock(const Signal32& input, bool bypassed);
+    // Applies pending parameter changes when more than 0.1 s of audio passed since the last update and no
+    // rebuild job waits for the worker.
+    void updateState();
+    // Computes a new pending dispersion response from "Dispersion" and the input sample rate.
+    void updateDispersionFilter();
+    // Waits for and drops every pending block job; cancels the worker's waiting job and unclaimed result.
+    void clearProcessingQueue();
+
+    // Writers receive every output block, in registration order, with the main lock held.
+    void addLevelAnalyzerOutput(BaseAudioWriter* writer);
+    // Removes every registration; the writer is not called again once this returns.
+    void removeLevelAnalyzerOutput(BaseAudioWriter* writer);
+
+    // Threaded mode: 0 processes host blocks directly; N of 2 or more processes half blocks of N / 2 on a
+    // one-thread pool (made on the first positive N and kept). With a format set, a change drops the pending
+    // jobs and the queued input. Values below 2 process directly.
+    void setProcessingBlockSize(int samples);
+    int getProcessingBlockSize() const { return processingBlockSize.load(); }
+    bool hasThreadPool() const { return threadPool != nullptr; }
+
+    // Inspection.
+    BaseLateReverb* getCurrentLateReverb() const { return currentLateReverb.load(); }
+    std::shared_ptr<EarlyReflections> getEarlyReflections() const;
+    RandomReverb& getRandomReverb() { return randomReverb; }
+    FdnReverb& getFdnReverb() { return fdnReverb; }
+    // True while a rebuild job waits for the worker (not while it runs).
+    bool isRebuildPending() const { return earlyReflectionsUpdater.isUpdatePending(); }
+    const std::vector<float>& getDryGains() const { return dryGains; }
+    const std::vector<float>& getReverbGains() const { return reverbGains; }
+    const std::vector<float>& getEarlyReflectionsGains() const { return earlyReflectionsGains; }
+    const Signal32& getPendingDispersionResponse() const { return pendingDispersionResponse; }
+    int getPreDelaySamples() const { return reverbPreDelay.getDelay(); }
+
+    // The maps of the dry path and the engine's two wet-signal helpers, over the stored formats.
+    Signal32 convertChannelFormat(const Signal32& input);
+    Signal32 applyStereoSpread(const Signal32& x, float s);
+    Signal32 applySmoothScaling(const std::vector<float>& target, const std::vector<float>& previous,
+                                const Signal32& x);
+
+private:
+    using ChangedFlags = std::bitset<93>;
+
+    void defineParameters(bool fullParameterSet);
+    void resetSignalPath(bool clearThreadedInput);
+    void setModulation();
+    void loadPendingDispersionResponse();
+    void updatePreDelay();
+    void computeDryGains();
+    void computeReverbGains();
+    void computeEarlyReflectionsGains();
+    void switchLateReverb();
+    void postRebuild();
+    std::shared_ptr<EarlyReflections> buildEarlyReflections(BaseLateReverb* lateReverb);
+
+    bool isSilent(const Signal32& input) const;
+    Signal32 outputSilence(int numSamples);
+    void takeNewEarlyReflections(const Signal32& input, Signal32& early);
+    // The wet sum through the dispersion filter into outputBuffer, crossfading to a pending response.
+    void applyDispersion(const Signal32& wet);
+    void writeToOutputs(const Signal32& block);
+    void trimInputHistory();
+
+    bool anyChanged(const ChangedFlags& changed, int first, int last) const;
+
+    std::recursive_mutex processMutex;
+    std::recursive_mutex queueMutex;
+    UpdateSequencer<std::shared_ptr<EarlyReflections>> earlyReflectionsUpdater;
+    SignalQueue<Signal32> inputHistory;
+    SignalQueue<Signal32> blockInputQueue;
+    std::vector<BaseAudioWriter*> levelAnalyzerOutputs;
+    std::vector<float> dryGains;
+    std::vector<float> reverbGains;
+    std::vector<float> earlyReflectionsGains;
+    std::vector<float> previousDryGains;
+    std::vector<float> previousReverbGains;
+    std::vector<float> previousEarlyReflectionsGains;
+    std::atomic<int> processingBlockSize { 0 };
+    std::unique_ptr<zolt::ThreadPool> threadPool;
+    std::deque<std::future<Signal32>> pendingBlocks;
+    bool previousBlockBypassed = false;
+    float silentInputTime = 0.0f;
+    double lastUpdateTime = 0.0;
+    double processedTime = 0.0;
+    // Replaced on the processing thread while setParameterValue may read it on another: accessed through
+    // std::atomic_load / std::atomic_store.
+    std::shared_ptr<EarlyReflections> earlyReflections;
+    std::atomic<BaseLateReverb*> currentLateReverb { nullptr };
+    RandomReverb randomReverb;
+    FdnReverb fdnReverb;
+    Signal32 pendingDispersionResponse;
+    // The dispersion filter in use and a spare that takes over a new response with the history of the wet
+    // signal, so the two responses can be crossfaded over one block.
+    std::unique_ptr<FirFilter> dispersionFilter;
+    std::unique_ptr<FirFilter> spareDispersionFilter;
+    FractionalDelay modulationDelay;
+    Delay<float> reverbPreDelay;
+    Delay<float> earlyReflectionsPreDelay;
+    Panning panning;
+
+    // Parameters, in this order of ids: 0, 1, 2, 3, 8, 5, 10, 12, 11, 16, 17, 4, 7, 6, 15, 14, 13, then the
+    // input equaliser (56 to 74), the output equaliser (37 to 55), the decay bands (18 to 36), 9 and the
+    // panning groups (75 to 92). The reduced set registers neither the input equaliser nor the panning.
+    TypedProcessorParameter<float> dryLevel;
+    BoolProcessorParameter dryMute;
+    TypedProcessorParameter<float> reverbLevel;
+    BoolProcessorParameter reverbMute;
+    TypedProcessorParameter<float> reverbTime;
+    BoolProcessorParameter earlyReflectionsMute;
+    TypedProcessorParameter<float> roomSize;
+    TypedProcessorParameter<float> spread;
+    TypedProcessorParameter<float> preDelay;
+    TypedProcessorParameter<float> modulationRate;
+    TypedProcessorParameter<float> modulationDepth;
+    TypedProcessorParameter<float> earlyReflectionsBoost;
+    TypedProcessorParameter<EarlyReflectionsType> earlyReflectionsType;
+    TypedProcessorParameter<ReverbAlgorithm> algorithm;
+    TypedProcessorParameter<float> bloom;
+    TypedProcessorParameter<float> swirl;
+    TypedProcessorParameter<float> dispersion;
+    BandParameters inputEqualizer;
+    BandParameters outputEqualizer;
+    BandParameters decayBands;
+    BoolProcessorParameter freeze;
+    PanningParameters dryPanning;
+    PanningParameters reverbPanning;
+    PanningParameters earlyReflectionsPanning;
+
+    // Working storage reused from block to block.
+    FourierTransform dispersionTransform;
+    Signal32 dryBuffer;
+    Signal32 earlyBuffer;
+    Signal32 earlySpreadBuffer;
+    Signal32 lateSpreadBuffer;
+    Signal32 wetBuffer;
+    Signal32 outputBuffer;
+    Signal32 silenceBuffer;
+    Signal32 delayLineBuffer;
+    Signal32 dispersionHistoryBuffer;
+};
+} // namespace zolt::audio

@@ -1,0 +1,156 @@
+// Formats, reset, the dispersion response and the threaded mode's pending work of the reverb engine.
+
+#include "engine/Reverberation.h"
+
+#include "foundation/signals/MathEx.h"
+
+#include <cmath>
+
+namespace zolt::audio
+{
+bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& output)
+{
+    // Pending pool jobs need the main lock to finish: waiting for them while holding it would never end.
+    clearProcessingQueue();
+
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    BaseAudioProcessor::setFormat(input, output);
+    if (input.sampleRate != output.sampleRate || input.speakerIds.empty() || output.speakerIds.empty())
+        return false;
+
+    modulationDelay.setFormat(input.getNumChannels(), double(float(input.sampleRate)));
+    randomReverb.setFormat(input, output);
+    fdnReverb.setFormat(input, output);
+    std::atomic_load(&earlyReflections)->setFormat(input, output);
+    panning.setFormat(output);
+    // The pre-delay is kept in samples: a new rate needs new lengths.
+    updatePreDelay();
+    reset();
+    return true;
+}
+
+void Reverberation::reset()
+{
+    resetSignalPath(true);
+}
+
+void Reverberation::resetSignalPath(bool clearThreadedInput)
+{
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+
+    setModulation();
+    updateDispersionFilter();
+    loadPendingDispersionResponse();
+    modulationDelay.reset();
+    reverbPreDelay.reset();
+    earlyReflectionsPreDelay.reset();
+    std::atomic_load(&earlyReflections)->reset();
+    currentLateReverb.load()->reset();
+
+    computeDryGains();
+    computeReverbGains();
+    computeEarlyReflectionsGains();
+    previousDryGains = dryGains;
+    previousReverbGains = reverbGains;
+    previousEarlyReflectionsGains = earlyReflectionsGains;
+
+    silentInputTime = 0.0f;
+    lastUpdateTime = 0.0;
+    processedTime = 0.0;
+    if (clearThreadedInput)
+    {
+        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+        blockInputQueue.clear();
+    }
+    inputHistory.clear();
+    previousBlockBypassed = false;
+}
+
+void Reverberation::setModulation()
+{
+    const float rate = modulationRate.value.load();
+    const float depth = (modulationDepth.value.load() / 100.0f) * (3.0f / rate) / 1000.0f;
+    modulationDelay.setDelay(0.0f, FractionalDelay::ModulationType::random, depth, rate, 0.0f, 0.0f);
+}
+
+void Reverberation::updatePreDelay()
+{
+    const int samples = int(double(preDelay.value.load()) * inputFormat.sampleRate / 1000.0);
+    reverbPreDelay.setDelay(samples);
+    earlyReflectionsPreDelay.setDelay(samples);
+}
+
+void Reverberation::updateDispersionFilter()
+{
+    // An all-pass whose group delay falls logarithmically with frequency, from n * Dispersion / 100 samples
+    // at the lowest bin to none at the highest: unit magnitude, phase summed from log steps.
+    const int n = MathEx::findLargerPowerOfTwo(int(inputFormat.sampleRate / 25.0));
+    const int numBins = n / 2 + 1;
+    const double k = 2.0 * M_PI * double(dispersion.value.load()) / (-100.0 * std::log(1.0 / double(numBins)));
+
+    Signal32 magnitudes(1, numBins, 1.0f / float(n));
+    Signal32 phases(1, numBins);
+    float* phase = phases.getWritePointer(0);
+    double accumulated = 0.0;
+    for (int i = 0; i < numBins; ++i)
+    {
+        phase[i] = float(accumulated);
+        accumulated += k * double(std::log(float(i + 1) / float(numBins)));
+    }
+    pendingDispersionResponse = dispersionTransform.inverseReal(ComplexSignal32(magnitudes, phases));
+}
+
+void Reverberation::loadPendingDispersionResponse()
+{
+    dispersionFilter->setImpulseResponse(
+        pendingDispersionResponse.createMultichannelSignal(outputFormat.getNumChannels()));
+    dispersionFilter->reset();
+    pendingDispersionResponse = Signal32::empty;
+}
+
+void Reverberation::clearProcessingQueue()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(queueMutex);
+        while (! pendingBlocks.empty())
+        {
+            std::future<Signal32>& job = pendingBlocks.front();
+            if (job.valid())
+            {
+                try
+                {
+                    job.get();
+                }
+                catch (...)
+                {
+                    // A failed block is dropped like any other.
+                }
+            }
+            pendingBlocks.pop_front();
+        }
+    }
+    earlyReflectionsUpdater.cancelPendingJob();
+    earlyReflectionsUpdater.discardResult();
+}
+
+void Reverberation::computeDryGains()
+{
+    const float level = dryMute.value.load() ? 0.0f : MathEx::fromDecibel(dryLevel.value.load());
+    dryGains = dryPanning.getChannelGains(panning, level);
+}
+
+void Reverberation::computeReverbGains()
+{
+    const float level = reverbMute.value.load() ? 0.0f : MathEx::fromDecibel(reverbLevel.value.load());
+    reverbGains = reverbPanning.getChannelGains(panning, level);
+}
+
+void Reverberation::computeEarlyReflectionsGains()
+{
+    // The early reflections follow the reverb's level and position; their own boost and panning act inside
+    // the generator.
+    const bool muted = earlyReflectionsMute.value.load() || freeze.value.load();
+    const float level = muted ? 0.0f : MathEx::fromDecibel(reverbLevel.value.load());
+    earlyReflectionsGains = reverbPanning.getChannelGains(panning, level);
+}
+} // namespace zolt::audio

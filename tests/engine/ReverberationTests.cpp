@@ -1,0 +1,215 @@
+// Construction, formats, parameter forwarding, the writer list, the dispersion response and teardown.
+
+#include "engine/ReverberationTestSupport.h"
+
+#include "foundation/signals/FourierTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <stdexcept>
+
+using namespace zolt::audio;
+using namespace zolt::audio::testing;
+
+TEST(ReverberationTest, ConstructsEitherParameterSetWithoutProcessingState)
+{
+    for (bool full : { false, true })
+    {
+        Reverberation engine(full);
+        EXPECT_EQ(engine.getNumOfParameters(), full ? 93 : 56);
+        EXPECT_EQ(engine.hasParameter(ids::dryPanning), full);
+        EXPECT_EQ(engine.getParameterDescription(ids::spread).name, full ? "Spread" : "Stereo Spread");
+        EXPECT_EQ(engine.getCurrentLateReverb(), &engine.getRandomReverb());
+        EXPECT_EQ(engine.getEarlyReflections()->getNumOfSamplesInIR(), 0);
+        EXPECT_TRUE(engine.getDryGains().empty());
+        EXPECT_FALSE(engine.hasThreadPool());
+        EXPECT_FALSE(engine.isRebuildPending());
+    }
+}
+
+TEST(ReverberationTest, RefusesDifferentRatesAndFormatsWithoutSpeakers)
+{
+    struct Case
+    {
+        AudioFormat input;
+        AudioFormat output;
+    };
+    const Case cases[] = {
+        { makeFormat(2, 44100.0), makeFormat(2, 48000.0) },
+        { makeFormat(0), makeFormat(2) },
+        { makeFormat(2), makeFormat(0) },
+    };
+    for (const Case& c : cases)
+    {
+        Reverberation engine(false);
+        prepare(engine);
+        std::vector<std::string> log;
+        struct Listener : BaseAudioProcessor::Listener
+        {
+            int formatChanges = 0;
+            void formatChanged(const AudioFormat&, const AudioFormat&) override { ++formatChanges; }
+        } listener;
+        engine.addListener(&listener);
+
+        EXPECT_FALSE(engine.setFormat(c.input, c.output));
+        EXPECT_EQ(engine.getInputFormat(), c.input);
+        EXPECT_EQ(engine.getOutputFormat(), c.output);
+        EXPECT_EQ(listener.formatChanges, 1);
+        // The sub-processors keep the format they had.
+        EXPECT_EQ(engine.getRandomReverb().getInputFormat(), makeFormat(2));
+        EXPECT_EQ(engine.getEarlyReflections()->getOutputFormat(), makeFormat(2));
+        engine.removeListener(&listener);
+    }
+}
+
+TEST(ReverberationTest, AcceptedFormatLeavesTheEngineReset)
+{
+    Reverberation engine(false);
+    prepare(engine, 1, 2);
+    EXPECT_EQ(engine.getDryGains().size(), 2u);
+    EXPECT_EQ(engine.getReverbGains().size(), 2u);
+    EXPECT_EQ(engine.getEarlyReflectionsGains(), (std::vector<float>{ 1.0f, 1.0f }));
+    EXPECT_FALSE(engine.getPendingDispersionResponse().hasStorage());
+    EXPECT_GT(engine.getEarlyReflections()->getNumOfSamplesInIR(), 0);
+    EXPECT_EQ(engine.getEarlyReflections()->getInputFormat(), makeFormat(1));
+
+    const Signal32 y = engine.process(NoiseSource(1).block(0, 256), false);
+    EXPECT_EQ(y.getNumChannels(), 2);
+    EXPECT_EQ(y.getNumSamples(), 256);
+}
+
+TEST(ReverberationTest, ForwardsValuesToTheSubProcessorsThatDeclareThem)
+{
+    Reverberation engine(false);
+    prepare(engine);
+    auto generator = engine.getEarlyReflections();
+    RandomReverb& random = engine.getRandomReverb();
+    FdnReverb& fdn = engine.getFdnReverb();
+
+    struct Case
+    {
+        int id;
+        float value;
+        bool inGenerator;
+        bool inLateReverb;
+    };
+    const Case cases[] = {
+        { ids::reverbTime, 3.0f, true, true },
+        { ids::preDelay, 50.0f, false, false },
+        { ids::spread, 50.0f, false, true },
+        { ids::earlyReflectionsBoost, 6.0f, true, false },
+    };
+    for (const Case& c : cases)
+    {
+        set(engine, c.id, c.value);
+        EXPECT_EQ(engine.getParameterValue(c.id), c.value);
+        EXPECT_EQ(generator->hasParameter(c.id) && generator->getParameterValue(c.id) == c.value, c.inGenerator)
+            << "id " << c.id;
+        EXPECT_EQ(random.hasParameter(c.id) && random.getParameterValue(c.id) == c.value, c.inLateReverb)
+            << "id " << c.id;
+    }
+    // The late reverb that is not current receives nothing.
+    EXPECT_NE(fdn.getParameterValue(ids::reverbTime), 3.0f);
+
+    // The value asked for is forwarded even when the engine keeps its own (within half a display step).
+    random.setParameterValue(ids::reverbTime, 2.0f, nullptr, false);
+    set(engine, ids::reverbTime, 3.001f);
+    EXPECT_EQ(engine.getParameterValue(ids::reverbTime), 3.0f);
+    EXPECT_FLOAT_EQ(random.getParameterValue(ids::reverbTime), 3.001f);
+
+    EXPECT_THROW(set(engine, 200, 1.0f), std::out_of_range);
+}
+
+TEST(ReverberationTest, WritersGetEveryBlockOnceInRegistrationOrderUntilRemoved)
+{
+    Reverberation engine(false);
+    prepare(engine);
+    std::vector<int> order;
+    RecordingWriter first(&order, 1), second(&order, 2), unknown(&order, 3);
+    engine.addLevelAnalyzerOutput(&first);
+    engine.addLevelAnalyzerOutput(&second);
+    engine.addLevelAnalyzerOutput(&first);
+
+    const NoiseSource noise(2);
+    // A processed block, a first and a second bypassed block: one round of writes each.
+    const Signal32 processed = engine.process(noise.block(0, 128), false);
+    engine.process(noise.block(1, 128), true);
+    const Signal32 passed = engine.process(noise.block(2, 128), true);
+    EXPECT_EQ(order, (std::vector<int>{ 1, 2, 1, 1, 2, 1, 1, 2, 1 }));
+    EXPECT_EQ(second.lastBlock.getData(), passed.getData());
+
+    order.clear();
+    engine.removeLevelAnalyzerOutput(&unknown);
+    engine.removeLevelAnalyzerOutput(&first);
+    engine.process(noise.block(3, 128), false);
+    EXPECT_EQ(order, (std::vector<int>{ 2 }));
+    EXPECT_EQ(first.calls, 6);
+    engine.removeLevelAnalyzerOutput(&second);
+}
+
+TEST(ReverberationTest, DispersionResponseIsAnAllPassSizedByTheSampleRate)
+{
+    struct Case
+    {
+        double sampleRate;
+        int length;
+    };
+    const Case cases[] = { { 22050.0, 1024 }, { 44100.0, 2048 }, { 48000.0, 2048 }, { 96000.0, 4096 }, { 192000.0, 8192 } };
+    for (const Case& c : cases)
+    {
+        Reverberation engine(false);
+        prepare(engine, 1, 1, c.sampleRate);
+
+        // Dispersion 0: a unit impulse.
+        engine.updateDispersionFilter();
+        const Signal32 impulse = engine.getPendingDispersionResponse();
+        ASSERT_EQ(impulse.getNumSamples(), c.length);
+        EXPECT_NEAR(impulse.getReadPointer(0)[0], 1.0f, 1e-5f);
+        for (int k = 1; k < c.length; ++k)
+            ASSERT_NEAR(impulse.getReadPointer(0)[k], 0.0f, 1e-5f);
+
+        // Dispersion 25: unit gain (the real transform keeps only the real part at the Nyquist bin), group
+        // delay falling from a quarter of the length to none.
+        set(engine, ids::dispersion, 25.0f);
+        engine.updateDispersionFilter();
+        const ComplexSignal32 spectrum = FourierTransform().forwardReal(engine.getPendingDispersionResponse());
+        const int bins = c.length / 2 + 1;
+        const std::complex<float>* h = spectrum.getReadPointer(0);
+        for (int i = 0; i < bins - 1; ++i)
+            ASSERT_NEAR(std::abs(h[i]), 1.0f, 1e-3f) << "bin " << i;
+        auto groupDelay = [&](int i) {
+            const double step = std::arg(std::complex<double>(h[i + 1]) / std::complex<double>(h[i]));
+            return -step / (2.0 * M_PI / c.length);
+        };
+        EXPECT_NEAR(groupDelay(0), c.length / 4.0, 1.0);
+        EXPECT_NEAR(groupDelay(bins - 3), 0.0, 1.0);
+        EXPECT_GT(groupDelay(10), groupDelay(100));
+    }
+}
+
+TEST(ReverberationTest, ResetLoadsAPendingDispersionResponseAtOnce)
+{
+    Reverberation engine(false);
+    prepare(engine);
+    set(engine, ids::dispersion, 40.0f);
+    engine.updateDispersionFilter();
+    ASSERT_TRUE(engine.getPendingDispersionResponse().hasStorage());
+    engine.reset();
+    EXPECT_FALSE(engine.getPendingDispersionResponse().hasStorage());
+}
+
+TEST(ReverberationTest, DestroyingDuringARebuildWaitsForIt)
+{
+    // The rebuild reads the late reverbs and the formats: the engine must not go before the worker stops.
+    for (int round = 0; round < 4; ++round)
+    {
+        Reverberation engine(false);
+        prepare(engine);
+        set(engine, ids::roomSize, 20.0f + 20.0f * float(round));
+        const NoiseSource noise(2);
+        for (int b = 0; b < 11; ++b)
+            engine.process(noise.block(b, 512), false);
+    }
+}
