@@ -3,6 +3,7 @@
 #include "foundation/signals/VectorOperations.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zolt::audio
@@ -43,9 +44,14 @@ void prepareBuffer(Signal32& buffer, int numChannels, int numSamples)
 {
     const auto& data = buffer.getData();
     if (data != nullptr && data.use_count() > 1)
+    {
         buffer = Signal32(numChannels, numSamples);
-    else
-        buffer.ensureDimensions(numChannels, numSamples);
+        return;
+    }
+    // The last other owner may have let go on another thread (a writer, the host, the pool's collector):
+    // its reads of the samples must be complete before they are overwritten here.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    buffer.ensureDimensions(numChannels, numSamples);
 }
 
 Signal32 convertChannelFormat(const Signal32& input, const AudioFormat& inputFormat, const AudioFormat& outputFormat,
