@@ -1,0 +1,220 @@
+// The basic processor on real audio: the mix law heard at the output and the decay of each program.
+
+#include "engine/ReverbMeasurements.h"
+#include "processing/BaseAudioWriter.h"
+#include "product/TamberlynBasicProcessor.h"
+#include "product/TamberlynProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace zolt::audio
+{
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+using Channels = std::vector<std::vector<float>>;
+
+class BasicProcessorAudio : public ::testing::Test
+{
+protected:
+    void setMix(float value) { basic.setParameterValue(TamberlynBasicProcessor::mixParameterId, value, nullptr, true); }
+    void setProgram(int value)
+    {
+        basic.setParameterValue(TamberlynBasicProcessor::programParameterId, static_cast<float>(value), nullptr, true);
+    }
+
+    void prepare()
+    {
+        const AudioFormat format = measurements::makeFormat(sampleRate, 2);
+        ASSERT_TRUE(basic.setFormat(format, format));
+        generatorAfterFormat = basic.getInnerProcessor().getEarlyReflections();
+    }
+
+    /** Runs silence until the settings are in the signal path, so that nothing changes under the measured
+        sound: past the first state updates, and until the early reflections that the loaded program asks the
+        update worker to rebuild have been taken over. */
+    void settle()
+    {
+        auto& inner = basic.getInnerProcessor();
+        const Signal32 silence(2, blockSize, 0.0f);
+        for (int k = 0; k < 30; ++k) // 0.32 s: the first state update and the rebuild it starts
+            basic.process(silence, false);
+
+        // Not a timing: the limit only keeps a broken worker from hanging the test.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((inner.isRebuildPending() || inner.getEarlyReflections() == generatorAfterFormat)
+               && std::chrono::steady_clock::now() < giveUp)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            basic.process(silence, false);
+        }
+    }
+
+    Channels render(const Channels& input)
+    {
+        const int length = static_cast<int>(input.front().size());
+        Channels output(input.size());
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = std::min(blockSize, length - start);
+            Signal32 block(static_cast<int>(input.size()), n, 0.0f);
+            for (size_t c = 0; c < input.size(); ++c)
+                std::copy_n(input[c].begin() + start, n, block.getWritePointer(static_cast<int>(c)));
+
+            const Signal32 result = basic.process(block, false);
+            EXPECT_EQ(result.getNumSamples(), n);
+            for (size_t c = 0; c < output.size(); ++c)
+                output[c].insert(output[c].end(), result.getReadPointer(static_cast<int>(c)),
+                                 result.getReadPointer(static_cast<int>(c)) + n);
+        }
+        return output;
+    }
+
+    static Channels noise(int length, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::normal_distribution<float> gaussian(0.0f, 0.1f);
+        Channels x(2, std::vector<float>(static_cast<size_t>(length)));
+        for (auto& channel : x)
+            for (auto& sample : channel)
+                sample = gaussian(random);
+        return x;
+    }
+
+    static Channels impulse(int length, int position)
+    {
+        Channels x(2, std::vector<float>(static_cast<size_t>(length), 0.0f));
+        x[0][static_cast<size_t>(position)] = 1.0f;
+        x[1][static_cast<size_t>(position)] = 1.0f;
+        return x;
+    }
+
+    TamberlynBasicProcessor basic;
+    std::shared_ptr<EarlyReflections> generatorAfterFormat;
+};
+
+TEST_F(BasicProcessorAudio, MixZeroGivesTheInputBack)
+{
+    setMix(0.0f);
+    prepare();
+    settle();
+
+    const Channels input = noise(static_cast<int>(sampleRate / 2), 1);
+    const Channels output = render(input);
+    for (size_t c = 0; c < input.size(); ++c)
+        for (size_t k = 0; k < input[c].size(); ++k)
+            ASSERT_NEAR(output[c][k], input[c][k], 1e-6f) << "channel " << c << " sample " << k;
+}
+
+// The direct sound is the dry path alone: an impulse comes out at once with the dry gain of the law, the
+// reverb adds next to nothing at that sample (it starts later and far lower).
+TEST_F(BasicProcessorAudio, TheDryGainOfTheMixReachesTheOutput)
+{
+    const struct
+    {
+        float mix, direct;
+    } rows[] = { { 100.0f, 0.0f }, { 75.0f, 0.5f }, { 50.0f, 0.70711f }, { 25.0f, 0.86603f } };
+
+    prepare();
+    settle();
+    for (const auto& row : rows)
+    {
+        // Reset takes the new gains at once and clears the tail of the previous impulse.
+        setMix(row.mix);
+        basic.reset();
+
+        const int onset = 100;
+        const Channels output = render(impulse(4 * blockSize, onset));
+        for (const auto& channel : output)
+            EXPECT_NEAR(channel[onset], row.direct, 1e-3f) << "mix " << row.mix;
+    }
+}
+
+class RecordingWriter : public BaseAudioWriter
+{
+public:
+    void write(const Signal32& block) override
+    {
+        blocks.emplace_back(block.getReadPointer(0), block.getReadPointer(0) + block.getNumSamples());
+    }
+
+    std::vector<std::vector<float>> blocks; // channel 0 of each block
+};
+
+TEST_F(BasicProcessorAudio, LevelWritersGetEveryOutputBlockUntilRemoved)
+{
+    prepare();
+    RecordingWriter writer;
+    basic.addLevelAnalyzerOutput(&writer);
+
+    const Channels output = render(noise(3 * blockSize, 2));
+    ASSERT_EQ(writer.blocks.size(), 3u);
+    for (size_t b = 0; b < writer.blocks.size(); ++b)
+        EXPECT_TRUE(std::equal(writer.blocks[b].begin(), writer.blocks[b].end(), output[0].begin() + b * blockSize))
+            << "block " << b;
+
+    basic.removeLevelAnalyzerOutput(&writer);
+    render(noise(blockSize, 3));
+    EXPECT_EQ(writer.blocks.size(), 3u);
+}
+
+struct DecayCase
+{
+    const char* name;
+    int program;
+    double reverbTime;
+    // The program's decay shaping at 500 Hz, as a factor of the reverb time (its decay bands' time curve).
+    // Lush hall's decay peak (171 % at 1568 Hz, 3.1 octaves wide) reaches down to 500 Hz and lengthens the
+    // decay there by nearly half; the other programs' bands leave it within 5 %.
+    double shapingAt500Hz;
+};
+
+void PrintTo(const DecayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ProgramDecay : public BasicProcessorAudio, public ::testing::WithParamInterface<DecayCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramDecay,
+                         ::testing::Values(DecayCase{ "Plate", 0, 1.7, 0.958 }, DecayCase{ "Room", 1, 0.8, 0.988 },
+                                           DecayCase{ "Hall", 2, 2.4, 1.022 },
+                                           DecayCase{ "LushHall", 3, 2.7, 1.455 }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// T30 in the octave around 500 Hz, from the Schroeder integral of the impulse response.
+TEST_P(ProgramDecay, TailDecaysWithTheProgramsReverbTime)
+{
+    const auto& p = GetParam();
+    setProgram(p.program);
+    setMix(100.0f);
+    prepare();
+    settle();
+
+    const int onset = 100;
+    // Long enough to reach -90 dB, so that cutting the tail does not bend the integral above -35 dB.
+    const int length = onset + static_cast<int>((1.5 * p.reverbTime * p.shapingAt500Hz + 0.3) * sampleRate);
+    const Channels output = render(impulse(length, onset));
+
+    const double expected = p.reverbTime * p.shapingAt500Hz;
+    for (const auto& channel : output)
+    {
+        const std::vector<float> tail(channel.begin() + onset, channel.end());
+        const double t30 = measurements::measureT30(measurements::band(tail, sampleRate, 500.0), sampleRate);
+        EXPECT_NEAR(t30, expected, 0.15 * expected);
+    }
+}
+} // namespace
+} // namespace zolt::audio
