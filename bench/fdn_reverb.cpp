@@ -1,22 +1,13 @@
 // The late reverb "Razare Ziva" (feedback delay network) with the settings of the "Hall" program and both
 // decay shelves on (its most expensive path), 48 kHz stereo, against JUCE's juce::Reverb on the same blocks
-// in the same run.
-//
-// Per block size, every iteration runs one second of audio through both. Counters:
-//   ratio_to_juce      CPU time per second of audio, ours / juce::Reverb's
-//   worst_block        the slowest single block of ours, as a fraction of the block's real-time duration
-//   juce_worst_block   the same for juce::Reverb
-// The main time column is ours (manual time).
+// in the same run. Per block size, every iteration runs one second of audio through both; the counters are
+// those of JuceReverbReference.h. The main time column is ours (manual time).
+
+#include "JuceReverbReference.h"
 
 #include "engine/FdnReverb.h"
 #include "engine/ReverberationParameterIds.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <algorithm>
-#include <chrono>
-#include <random>
 #include <utility>
 #include <vector>
 
@@ -24,9 +15,6 @@ namespace {
 
 using namespace zolt::audio;
 namespace ids = reverb_parameters;
-using Clock = std::chrono::steady_clock;
-
-constexpr double sampleRate = 48000.0;
 
 const std::vector<std::pair<int, float>> settings = {
     { ids::reverbTime, 2.4000001f },
@@ -39,70 +27,42 @@ const std::vector<std::pair<int, float>> settings = {
     { ids::outputEqualizer + ids::highCutSlope, 7.171607494354248f },
 };
 
-AudioFormat stereo()
-{
-    AudioFormat format;
-    format.sampleRate = sampleRate;
-    format.createDefaultChannelMapping(2);
-    return format;
-}
-
 void BM_FdnAgainstJuceReverb(benchmark::State& state)
 {
     const int blockSize = static_cast<int>(state.range(0));
-    const int blocksPerSecond = static_cast<int>(sampleRate) / blockSize;
-    const double blockDuration = blockSize / sampleRate;
+    bench::JuceReverbReference reference(blockSize);
 
     FdnReverb reverb;
     for (const auto& [id, value] : settings)
         reverb.setParameterValue(id, value, nullptr, false);
     reverb.setEstimatedBlockSize(blockSize);
-    reverb.setFormat(stereo(), stereo());
+    reverb.setFormat(bench::stereo(), bench::stereo());
 
-    juce::Reverb juceReverb;
-    juceReverb.setSampleRate(sampleRate);
-
-    std::mt19937 engine(1);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
     Signal32 block(2, blockSize);
-    juce::AudioBuffer<float> juceBlock(2, blockSize);
 
     // Warm up: caches, the post-equaliser's partitions.
-    for (int i = 0; i < blocksPerSecond; ++i)
+    for (int i = 0; i < reference.getBlocksPerSecond(); ++i)
         benchmark::DoNotOptimize(reverb.process(block, false));
 
-    double ourTotal = 0.0, juceTotal = 0.0, ourWorst = 0.0, juceWorst = 0.0;
     for (auto _ : state)
     {
         double ourSecond = 0.0;
-        for (int b = 0; b < blocksPerSecond; ++b)
+        for (int b = 0; b < reference.getBlocksPerSecond(); ++b)
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    block.getWritePointer(c)[i] = juceBlock.getWritePointer(c)[i] = noise(engine);
+            reference.fillWithNoise(block);
 
-            const auto start = Clock::now();
+            const auto start = bench::Clock::now();
             Signal32 tail = reverb.process(block, false);
             benchmark::DoNotOptimize(tail.getReadPointer(0));
-            const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+            const double ours = bench::secondsSince(start);
 
-            const auto juceStart = Clock::now();
-            juceReverb.processStereo(juceBlock.getWritePointer(0), juceBlock.getWritePointer(1), blockSize);
-            benchmark::DoNotOptimize(juceBlock.getReadPointer(0));
-            const double theirs = std::chrono::duration<double>(Clock::now() - juceStart).count();
-
+            reference.processReference();
+            reference.addOurBlock(ours);
             ourSecond += ours;
-            juceTotal += theirs;
-            ourWorst = std::max(ourWorst, ours);
-            juceWorst = std::max(juceWorst, theirs);
         }
-        ourTotal += ourSecond;
         state.SetIterationTime(ourSecond);
     }
-
-    state.counters["ratio_to_juce"] = ourTotal / juceTotal;
-    state.counters["worst_block"] = ourWorst / blockDuration;
-    state.counters["juce_worst_block"] = juceWorst / blockDuration;
+    reference.report(state);
 }
 
 BENCHMARK(BM_FdnAgainstJuceReverb)->Arg(64)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);

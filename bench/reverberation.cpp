@@ -1,29 +1,23 @@
 // The whole reverb engine with the settings of each of the four programs, 48 kHz stereo, against JUCE's
 // juce::Reverb on the same blocks in the same run.
 //
-// Per program and block size, every iteration runs one second of audio through both. Counters:
-//   ratio_to_juce      CPU time per second of audio, ours / juce::Reverb's
-//   worst_block        the slowest single block of ours, as a fraction of the block's real-time duration
-//   p999_block         the 99.9th percentile of the same (a worst block far above it was the scheduler's)
-//   juce_worst_block   the worst block of juce::Reverb
+// Per program and block size, every iteration runs one second of audio through both. Besides the counters
+// of JuceReverbReference.h:
 //   heap_per_block     global operator new calls per block in the steady state (all threads)
 //   system_per_block   the vector library's trips to the system allocator per block (signal storage
 //                      beyond what its pools hold)
 // The main time column is ours (manual time).
 
+#include "JuceReverbReference.h"
+
 #include "engine/Reverberation.h"
 #include "foundation/signals/VectorLibrary.h"
 
-#include <benchmark/benchmark.h>
-#include <juce_audio_basics/juce_audio_basics.h>
-
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -57,9 +51,6 @@ void operator delete(void* block, std::size_t) noexcept
 namespace
 {
 using namespace zolt::audio;
-using Clock = std::chrono::steady_clock;
-
-constexpr double sampleRate = 48000.0;
 
 // Values of ids 0 to 55 in the four programs.
 const char* const programNames[] = { "Plate", "Room", "Hall", "Lush hall" };
@@ -95,34 +86,19 @@ const std::array<std::array<float, 56>, 4> programs = { {
       4.947069644927979f },
 } };
 
-AudioFormat stereo()
-{
-    AudioFormat format;
-    format.sampleRate = sampleRate;
-    format.createDefaultChannelMapping(2);
-    return format;
-}
-
 void BM_EngineAgainstJuceReverb(benchmark::State& state)
 {
     const int program = static_cast<int>(state.range(0));
     const int blockSize = static_cast<int>(state.range(1));
-    const int blocksPerSecond = static_cast<int>(sampleRate) / blockSize;
-    const double blockDuration = blockSize / sampleRate;
+    bench::JuceReverbReference reference(blockSize);
+    const int blocksPerSecond = reference.getBlocksPerSecond();
     state.SetLabel(programNames[program]);
 
     Reverberation engine(false);
     engine.getRandomReverb().setNoiseSeed(1);
     for (int id = 0; id < 56; ++id)
         engine.setParameterValue(id, programs[std::size_t(program)][std::size_t(id)], nullptr, false);
-    engine.setFormat(stereo(), stereo());
-
-    juce::Reverb juceReverb;
-    juceReverb.setSampleRate(sampleRate);
-
-    std::mt19937 random(1);
-    std::normal_distribution<float> noise(0.0f, 0.1f);
-    juce::AudioBuffer<float> juceBlock(2, blockSize);
+    engine.setFormat(bench::stereo(), bench::stereo());
 
     // Warm up: caches, transform plans, the first state update and the rebuild it starts.
     auto runSecond = [&] {
@@ -138,9 +114,7 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     runSecond();
 
-    double ourTotal = 0.0, juceTotal = 0.0, juceWorst = 0.0;
     long heapCalls = 0, systemCalls = 0, timedBlocks = 0;
-    std::vector<double> blockTimes;
     std::vector<Signal32> inputs(static_cast<std::size_t>(blocksPerSecond));
     for (auto _ : state)
     {
@@ -150,48 +124,33 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
             input = Signal32(2, blockSize);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < blockSize; ++i)
-                    input.getWritePointer(c)[i] = noise(random);
+                    input.getWritePointer(c)[i] = reference.nextNoiseSample();
         }
 
         double ourSecond = 0.0;
-        for (int b = 0; b < blocksPerSecond; ++b)
+        for (const Signal32& input : inputs)
         {
-            const Signal32& input = inputs[std::size_t(b)];
-            for (int c = 0; c < 2; ++c)
-                std::copy(input.getReadPointer(c), input.getReadPointer(c) + blockSize, juceBlock.getWritePointer(c));
+            reference.copyToReference(input);
 
             const long heapBefore = heapAllocations.load();
             const auto systemBefore = zolt::vlib::getSystemAllocationCount();
-            const auto start = Clock::now();
+            const auto start = bench::Clock::now();
             {
                 const Signal32 output = engine.process(input, false);
                 benchmark::DoNotOptimize(output.getReadPointer(0));
             }
-            const double ours = std::chrono::duration<double>(Clock::now() - start).count();
+            const double ours = bench::secondsSince(start);
             heapCalls += heapAllocations.load() - heapBefore;
             systemCalls += long(zolt::vlib::getSystemAllocationCount() - systemBefore);
             ++timedBlocks;
-            blockTimes.push_back(ours);
 
-            const auto juceStart = Clock::now();
-            juceReverb.processStereo(juceBlock.getWritePointer(0), juceBlock.getWritePointer(1), blockSize);
-            benchmark::DoNotOptimize(juceBlock.getReadPointer(0));
-            const double theirs = std::chrono::duration<double>(Clock::now() - juceStart).count();
-
+            reference.processReference();
+            reference.addOurBlock(ours);
             ourSecond += ours;
-            juceTotal += theirs;
-            juceWorst = std::max(juceWorst, theirs);
         }
-        ourTotal += ourSecond;
         state.SetIterationTime(ourSecond);
     }
-
-    std::sort(blockTimes.begin(), blockTimes.end());
-    const auto percentile = static_cast<std::size_t>(0.999 * static_cast<double>(blockTimes.size() - 1));
-    state.counters["ratio_to_juce"] = ourTotal / juceTotal;
-    state.counters["worst_block"] = blockTimes.back() / blockDuration;
-    state.counters["p999_block"] = blockTimes[percentile] / blockDuration;
-    state.counters["juce_worst_block"] = juceWorst / blockDuration;
+    reference.report(state);
     state.counters["heap_per_block"] = double(heapCalls) / double(timedBlocks);
     state.counters["system_per_block"] = double(systemCalls) / double(timedBlocks);
 }

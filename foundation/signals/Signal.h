@@ -3,6 +3,7 @@
 #include "foundation/signals/SignalData.h"
 #include "foundation/signals/VectorOperations.h"
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -57,8 +58,15 @@ public:
     // of it (every row with its padding). The view does not change.
     void ensureUnique()
     {
-        if (data == nullptr || data.use_count() <= 1)
+        if (data == nullptr)
             return;
+        if (data.use_count() <= 1)
+        {
+            // The last other owner may have let go on another thread: order its reads of the samples
+            // before this owner's writes.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            return;
+        }
         auto copy = std::allocate_shared<SignalData<T>>(vlib::Allocator<SignalData<T>>(), data->channelCapacity,
                                                         data->sampleCapacity);
         vo::copy<T>(data->buffer, copy->buffer, data->stride * data->channelCapacity);

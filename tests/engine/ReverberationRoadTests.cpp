@@ -140,15 +140,20 @@ TEST(ReverberationRoadTest, AChangeArrivingWhileAnUpdateRunsIsAppliedAtTheNextOn
     for (int b = 0; b <= 10; ++b) // the first update takes the flags of the set-up
         engine.process(x, false);
 
+    // A rebuild still waiting for the worker would hold the next update back: let the worker take it first.
+    const auto processUpToTheNextUpdate = [&](int first, int last) {
+        ASSERT_TRUE(eventually([&] { return ! engine.isRebuildPending(); }));
+        for (int b = first; b <= last; ++b)
+            engine.process(x, false);
+    };
+
     set(engine, ids::algorithm, 1.0f);
     engine.duringRead = [&] { set(engine, ids::dryLevel, minusSixDecibels); };
-    for (int b = 11; b <= 20; ++b)
-        engine.process(x, false);
+    processUpToTheNextUpdate(11, 20);
     ASSERT_EQ(engine.getCurrentLateReverb(), &engine.getFdnReverb());
     EXPECT_EQ(engine.getDryGains(), (std::vector<float>{ 1.0f, 1.0f }));
 
-    for (int b = 21; b <= 30; ++b)
-        engine.process(x, false);
+    processUpToTheNextUpdate(21, 30);
     EXPECT_NEAR(engine.getDryGains()[0], 0.5f, 1e-6f);
 }
 
