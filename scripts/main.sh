@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
-# The main job: installs the dependencies and builds the project.
+# The main job: installs the dependencies, builds the plug-in, installs it in ~/.vst3 and renders a short
+# generated signal through each of its four programs into build/renders/, printing the peak level, the
+# tail length and the CPU time per second of audio of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
-bash scripts/build.sh -DZOLT_BUILD_TESTS=OFF
+bash scripts/build.sh -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCHMARKS=OFF
+
+bundle_name="Tamberlyn Basic 2.vst3"
+built="build/TamberlynBasic2_artefacts/Release/VST3/$bundle_name"
+installed="$HOME/.vst3/$bundle_name"
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$installed"
+cp -R "$built" "$installed"
+echo "Installed $installed"
+
+mkdir -p build/renders
+for program in Plate Room Hall "Lush hall"; do
+    build/tools/zolt_vst3_host "$installed" --render "build/renders/${program// /-}.wav" \
+        --signal burst --length 1 --tail 8 --rate 48000 --block 512 --set "Program=$program" --set "Mix=100"
+done

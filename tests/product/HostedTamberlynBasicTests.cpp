@@ -1,0 +1,35 @@
+// The built Tamberlyn Basic 2 bundle, loaded as a host loads it.
+
+#include "plugin/HostedPlugInTests.h"
+
+namespace zolt::testing
+{
+namespace
+{
+HostedPlugInExpectations tamberlynBasic()
+{
+    HostedPlugInExpectations e;
+    e.label = "TamberlynBasic2";
+    e.module = ZOLT_TAMBERLYN_BASIC_MODULE;
+    e.className = "Zolt Digital Tamberlyn Basic 2";
+    e.version = "2.2.1";
+    e.pluginCode = 0x54515258; // 'TQRX'
+    e.versionCode = 0x00020201;
+    // "VST" or "VSE", 'TQRX', then "zolt digi" in hexadecimal.
+    e.componentClassId = "565354545152587A6F6C742064696769";
+    e.controllerClassId = "565345545152587A6F6C742064696769";
+    e.parameters = { { "Program", 4, "Hall" }, { "Mix", 0, "100.0 %" } };
+    e.stateParameterCount = 2;
+    e.presetName = "Reset";
+    e.settings = { { "Program", 1.0f / 3.0f }, { "Mix", 0.4f } };
+    // The spectral late reverb seeds its noise from the C library's rand() whenever its format is set,
+    // so every instance has its own noise.
+    e.deterministicOutput = false;
+    e.levelTolerance = 3.0f;
+    return e;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Bundle, HostedPlugInTest, ::testing::Values(tamberlynBasic()),
+                         [](const auto& info) { return info.param.label; });
+} // namespace zolt::testing
