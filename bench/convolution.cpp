@@ -5,6 +5,8 @@
 // of audio. "heap_per_block" counts operator new calls and "aligned_system_allocs" the aligned
 // allocator's trips to the system allocator during the timed steady state.
 
+#include "OperatorNewCounter.h"
+
 #include "foundation/signals/FirFilter.h"
 #include "foundation/signals/VectorLibrary.h"
 #include "foundation/signals/VectorLibraryFFT.h"
@@ -12,38 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace
-{
-std::atomic<long> heapAllocations { 0 };
-} // namespace
-
-// Counting replacements of the global allocation functions. GCC takes the free() in a replaced
-// operator delete for a mismatch once it inlines both.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t bytes)
-{
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {
@@ -147,7 +119,7 @@ void measure(benchmark::State& state, Process&& process)
     for (int b = 0; b < int(4 * sampleRate) / blockSize; ++b)
         process(blocks[size_t(b % numBlocks)]);
 
-    const long heapBefore = heapAllocations.load();
+    const auto heapBefore = bench::countOperatorNewCalls();
     const auto systemBefore = zolt::vlib::getSystemAllocationCount();
     long processed = 0;
     for (auto _ : state)
@@ -155,7 +127,7 @@ void measure(benchmark::State& state, Process&& process)
 
     state.counters["load"] = benchmark::Counter(double(processed) * blockSize / sampleRate,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["heap_per_block"] = double(heapAllocations.load() - heapBefore) / double(processed);
+    state.counters["heap_per_block"] = double(bench::countOperatorNewCalls() - heapBefore) / double(processed);
     state.counters["aligned_system_allocs"] = double(zolt::vlib::getSystemAllocationCount() - systemBefore);
 }
 

@@ -9,44 +9,15 @@
 // The main time column is ours (manual time).
 
 #include "JuceReverbReference.h"
+#include "OperatorNewCounter.h"
 
 #include "engine/Reverberation.h"
 #include "foundation/signals/VectorLibrary.h"
 
 #include <array>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace
-{
-std::atomic<long> heapAllocations { 0 };
-} // namespace
-
-// Counting replacements of the global allocation functions. GCC takes the free() in a replaced
-// operator delete for a mismatch once it inlines both.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t bytes)
-{
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(bytes == 0 ? 1 : bytes))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
 
 namespace
 {
@@ -114,7 +85,8 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     runSecond();
 
-    long heapCalls = 0, systemCalls = 0, timedBlocks = 0;
+    std::int64_t heapCalls = 0;
+    long systemCalls = 0, timedBlocks = 0;
     std::vector<Signal32> inputs(static_cast<std::size_t>(blocksPerSecond));
     for (auto _ : state)
     {
@@ -132,7 +104,7 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
         {
             reference.copyToReference(input);
 
-            const long heapBefore = heapAllocations.load();
+            const auto heapBefore = bench::countOperatorNewCalls();
             const auto systemBefore = zolt::vlib::getSystemAllocationCount();
             const auto start = bench::Clock::now();
             {
@@ -140,7 +112,7 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
                 benchmark::DoNotOptimize(output.getReadPointer(0));
             }
             const double ours = bench::secondsSince(start);
-            heapCalls += heapAllocations.load() - heapBefore;
+            heapCalls += bench::countOperatorNewCalls() - heapBefore;
             systemCalls += long(zolt::vlib::getSystemAllocationCount() - systemBefore);
             ++timedBlocks;
 

@@ -3,30 +3,28 @@
 // (vector-library blocks taken from the system, and every global operator new), against the same
 // pair of allocations made directly from the system allocator.
 
+#include "OperatorNewCounter.h"
+
 #include "foundation/signals/Signal.h"
 #include "foundation/signals/VectorLibrary.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace
 {
-std::atomic<std::int64_t> newCalls { 0 };
-
 void reportAllocations(benchmark::State& state, std::int64_t systemBefore, std::int64_t newBefore, int signalsPerIteration)
 {
     const double signals = double(state.iterations()) * signalsPerIteration;
     state.counters["vlibSystemAllocsPerSignal"] = double(zolt::vlib::getSystemAllocationCount() - systemBefore) / signals;
-    state.counters["operatorNewPerSignal"] = double(newCalls.load() - newBefore) / signals;
+    state.counters["operatorNewPerSignal"] = double(bench::countOperatorNewCalls() - newBefore) / signals;
 }
 
 void BM_CreateSignal(benchmark::State& state)
 {
     const auto systemBefore = zolt::vlib::getSystemAllocationCount();
-    const auto newBefore = newCalls.load();
+    const auto newBefore = bench::countOperatorNewCalls();
     for (auto _ : state)
     {
         zolt::audio::Signal32 s(2, 512);
@@ -41,7 +39,7 @@ void BM_BlockArithmetic(benchmark::State& state)
     const zolt::audio::Signal32 block(2, 512, 0.25f), ramp(2, 512, 0.5f);
     zolt::audio::Signal32 sum(2, 512, 0.0f);
     const auto systemBefore = zolt::vlib::getSystemAllocationCount();
-    const auto newBefore = newCalls.load();
+    const auto newBefore = bench::countOperatorNewCalls();
     for (auto _ : state)
     {
         sum = block * ramp + sum * 0.5f;
@@ -71,17 +69,3 @@ void BM_SystemAllocatorPair(benchmark::State& state)
 BENCHMARK(BM_CreateSignal);
 BENCHMARK(BM_BlockArithmetic);
 BENCHMARK(BM_SystemAllocatorPair);
-
-// Counting replacements of the global allocation functions (they pair malloc with free themselves).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
