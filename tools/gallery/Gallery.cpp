@@ -1,0 +1,49 @@
+#include "tools/gallery/Gallery.h"
+
+#include "ui/widgets/DarkTheme.h"
+
+Gallery::Gallery(const juce::File& folder) : folder(folder)
+{
+}
+
+void Gallery::save(const juce::String& name, juce::Component& component)
+{
+    constexpr float scale = 2.0f;
+    const auto bounds = component.getLocalBounds();
+    juce::Image image(juce::Image::ARGB, juce::roundToInt(bounds.getWidth() * scale),
+                      juce::roundToInt(bounds.getHeight() * scale), true);
+    {
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.fillAll(component.getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
+        component.paintEntireComponent(g, true);
+    }
+
+    const auto file = folder.getChildFile(name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+        throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString());
+    ++saved;
+}
+
+void Gallery::forEachTheme(const std::function<void(const juce::String& suffix)>& render)
+{
+    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    DarkTheme dark;
+    juce::LookAndFeel::setDefaultLookAndFeel(&dark);
+    render("");
+    juce::LookAndFeel::setDefaultLookAndFeel(&previous);
+}
+
+GalleryRegistration::GalleryRegistration(const char* name, GallerySection section)
+{
+    gallerySections().push_back({ name, section });
+}
+
+std::vector<GalleryEntry>& gallerySections()
+{
+    static std::vector<GalleryEntry> sections;
+    return sections;
+}
