@@ -14,8 +14,7 @@ bool BaseAudioProcessor::setFormat(const AudioFormat& input, const AudioFormat& 
     inputFormat = input;
     outputFormat = output;
 
-    for (size_t i = 0; i < processorListeners.size(); ++i)
-        processorListeners[i]->formatChanged(inputFormat, outputFormat);
+    processorListeners.call([this](Listener& listener) { listener.formatChanged(inputFormat, outputFormat); });
     return true;
 }
 
@@ -89,19 +88,16 @@ void BaseAudioProcessor::setParameterValue(int id, float value, void* source, bo
     parameter->setFromFloatValue(value);
 
     if (notify)
-        for (size_t i = 0; i < processorListeners.size(); ++i)
-            processorListeners[i]->parameterChanged(id, value, source);
+        processorListeners.call([=](Listener& listener) { listener.parameterChanged(id, value, source); });
 }
 
 void BaseAudioProcessor::setParameterValueAndNotifyAsGesture(int id, float value)
 {
-    for (size_t i = 0; i < processorListeners.size(); ++i)
-        processorListeners[i]->parameterStartGesture(id);
+    processorListeners.call([id](Listener& listener) { listener.parameterStartGesture(id); });
 
     setParameterValue(id, value, nullptr, true);
 
-    for (size_t i = 0; i < processorListeners.size(); ++i)
-        processorListeners[i]->parameterEndGesture(id);
+    processorListeners.call([id](Listener& listener) { listener.parameterEndGesture(id); });
 }
 
 void BaseAudioProcessor::resetParameterValue(int id)
@@ -179,13 +175,12 @@ ProcessorUI* BaseAudioProcessor::createUserInterface()
 
 void BaseAudioProcessor::addListener(Listener* listener)
 {
-    processorListeners.push_back(listener);
+    processorListeners.add(listener);
 }
 
 void BaseAudioProcessor::removeListener(Listener* listener)
 {
-    processorListeners.erase(std::remove(processorListeners.begin(), processorListeners.end(), listener),
-                             processorListeners.end());
+    processorListeners.remove(listener);
 }
 
 void BaseAudioProcessor::registerParameter(int id, ProcessorParameter& parameter)

@@ -4,6 +4,7 @@
 #include "foundation/UUID.h"
 #include "foundation/signals/Signal.h"
 #include "processing/AudioFormat.h"
+#include "processing/ListenerList.h"
 #include "processing/ProcessingInfo.h"
 #include "processing/ProcessorParameter.h"
 
@@ -29,7 +30,8 @@ class BaseAudioProcessor : public zolt::PropertyContainer
 {
 public:
     // Told about parameter changes, gestures, bulk changes and format changes, on the thread that caused
-    // them. Listeners that must ignore their own changes compare the source with themselves.
+    // them (host automation arrives on the audio thread). Listeners that must ignore their own changes
+    // compare the source with themselves.
     class Listener
     {
     public:
@@ -95,8 +97,10 @@ public:
     // A new editor owned by the caller, or null.
     virtual ProcessorUI* createUserInterface();
 
+    // Registration happens on the message thread while any thread may be notifying.
     void addListener(Listener* listener);
-    // Removes every registration of the listener.
+    // Removes every registration of the listener; once it returns, no notification reaches it any more,
+    // also not one that another thread was in the middle of.
     void removeListener(Listener* listener);
     // The property listeners of the container stay reachable beside the processor listeners.
     using PropertyContainer::addListener;
@@ -117,7 +121,7 @@ public:
     // Indexed by parameter id; null entries are gaps. Filled by the concrete constructor, fixed afterwards;
     // the parameters belong to the concrete processor.
     std::vector<ProcessorParameter*> parameters;
-    std::vector<Listener*> processorListeners;
+    ListenerList<Listener> processorListeners;
 
 protected:
     // Registers a parameter owned by the concrete processor under its id, growing the list as needed.

@@ -269,10 +269,8 @@ void ProcessorSettingsManager::searchForPresets(const juce::String& text, Preset
 
 void ProcessorSettingsManager::notifySettingsChanged()
 {
-    auto& listeners = managedProcessor->processorListeners;
-
-    for (size_t i = 0; i < listeners.size(); ++i)
-        listeners[i]->settingsChanged();
+    managedProcessor->processorListeners.call([](audio::BaseAudioProcessor::Listener& listener)
+                                              { listener.settingsChanged(); });
 }
 
 void ProcessorSettingsManager::announcePresetName()

@@ -150,8 +150,7 @@ bool BaseAudioProcessor::loadState(std::shared_ptr<zolt::files::InputStream> str
             complete = readCustomData(*stream, *custom);
 
     // Whole records may have been applied even when the stream fell short, so views are told either way.
-    for (size_t i = 0; i < processorListeners.size(); ++i)
-        processorListeners[i]->settingsChanged();
+    processorListeners.call([](Listener& listener) { listener.settingsChanged(); });
 
     return complete;
 }

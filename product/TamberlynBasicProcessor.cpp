@@ -114,8 +114,7 @@ void TamberlynBasicProcessor::loadProgram(const std::string& base64Text)
         if (auto preset = juce::XmlDocument::parse(bytes.toUTF8()))
             reverb->loadPresetXml(preset.get());
 
-    for (size_t i = 0; i < processorListeners.size(); ++i)
-        processorListeners[i]->settingsChanged();
+    processorListeners.call([](BaseAudioProcessor::Listener& listener) { listener.settingsChanged(); });
 }
 
 bool TamberlynBasicProcessor::setFormat(const AudioFormat& input, const AudioFormat& output)

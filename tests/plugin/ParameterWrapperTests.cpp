@@ -38,8 +38,8 @@ public:
 // Opens and closes a gesture the way an editor does: on every processor listener.
 void gesture(audio::BaseAudioProcessor& processor, int id, bool start)
 {
-    for (auto* listener : processor.processorListeners)
-        start ? listener->parameterStartGesture(id) : listener->parameterEndGesture(id);
+    processor.processorListeners.call([=](audio::BaseAudioProcessor::Listener& listener)
+                                      { start ? listener.parameterStartGesture(id) : listener.parameterEndGesture(id); });
 }
 
 class ParameterWrapperTest : public ::testing::Test
@@ -198,7 +198,8 @@ TEST(ParameterWrapperLifetimeTest, ListensToItsProcessorFromConstructionToDestru
     auto processor = std::make_shared<TestProcessor>();
     {
         ParameterWrapper wrapper(processor, TestProcessor::mixId);
-        EXPECT_EQ(processor->processorListeners, std::vector<audio::BaseAudioProcessor::Listener*>{ &wrapper });
+        EXPECT_EQ(processor->processorListeners.getListeners(),
+                  std::vector<audio::BaseAudioProcessor::Listener*>{ &wrapper });
     }
-    EXPECT_TRUE(processor->processorListeners.empty());
+    EXPECT_TRUE(processor->processorListeners.isEmpty());
 }

@@ -1,0 +1,34 @@
+#include "processing/ListenerList.h"
+
+namespace zolt::audio
+{
+namespace
+{
+// The innermost walk of the calling thread; each scope links to the one it is nested in.
+thread_local const ListenerWalks::Scope* innermostWalk = nullptr;
+} // namespace
+
+ListenerWalks::Scope::Scope(const void* walkedList, std::atomic<int>& walkerCount)
+    : list(walkedList)
+    , walkers(walkerCount)
+    , outer(innermostWalk)
+{
+    walkers.fetch_add(1);
+    innermostWalk = this;
+}
+
+ListenerWalks::Scope::~Scope()
+{
+    innermostWalk = outer;
+    walkers.fetch_sub(1);
+}
+
+int ListenerWalks::countOnThisThread(const void* list)
+{
+    int count = 0;
+    for (const auto* walk = innermostWalk; walk != nullptr; walk = walk->outer)
+        if (walk->list == list)
+            ++count;
+    return count;
+}
+} // namespace zolt::audio

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zolt::audio
+{
+// What the listener lists share: the walks in progress on the calling thread, so that a list never waits
+// for a walk of its own thread (a listener that removes itself, or another, from inside a callback).
+class ListenerWalks
+{
+public:
+    // Marks a walk of one list on the calling thread for its lifetime. No allocation, no lock.
+    class Scope
+    {
+    public:
+        Scope(const void* list, std::atomic<int>& walkers);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        friend class ListenerWalks;
+
+        const void* list;
+        std::atomic<int>& walkers;
+        const Scope* outer;
+    };
+
+    // The walks of the list that the calling thread is in.
+    static int countOnThisThread(const void* list);
+};
+
+// A list of non-owning listener pointers that any thread may walk while the message thread adds and
+// removes entries. A walk takes no lock and allocates nothing; once remove has returned, no walk on any
+// other thread calls the removed listener again, so it may be destroyed at once. Listeners are called in
+// registration order; a listener added during a walk may be missed by that walk, and one removed during
+// a walk is not called by it after the removal.
+template <typename Listener>
+class ListenerList
+{
+public:
+    ListenerList() : blocks(1), current(nullptr)
+    {
+        blocks.front() = std::make_unique<Block>(initialCapacity);
+        current.store(blocks.front().get());
+    }
+
+    ListenerList(const ListenerList&) = delete;
+    ListenerList& operator=(const ListenerList&) = delete;
+
+    // Appends the listener (a listener added twice is called twice).
+    void add(Listener* listener)
+    {
+        const std::lock_guard<std::mutex> lock(writeLock);
+        auto* block = current.load();
+        const auto count = block->count.load();
+
+        if (count < block->capacity)
+        {
+            block->slots[count].store(listener);
+            block->count.store(count + 1);
+            return;
+        }
+
+        // A full block is copied without its removed entries into a new one; walks that still hold the
+        // old block keep reading it, so it is freed only by a removal that knows them all finished.
+        std::vector<Listener*> live;
+        for (std::size_t i = 0; i < count; ++i)
+            if (auto* entry = block->slots[i].load())
+                live.push_back(entry);
+        live.push_back(listener);
+
+        auto replacement = std::make_unique<Block>(std::max(initialCapacity, live.size() * 2));
+        for (std::size_t i = 0; i < live.size(); ++i)
+            replacement->slots[i].store(live[i]);
+        replacement->count.store(live.size());
+
+        current.store(replacement.get());
+        blocks.push_back(std::move(replacement));
+    }
+
+    // Removes every registration of the listener, then waits until the walks that other threads had begun
+    // are over.
+    void remove(Listener* listener)
+    {
+        const std::lock_guard<std::mutex> lock(writeLock);
+        for (const auto& block : blocks)
+        {
+            const auto count = block->count.load();
+            for (std::size_t i = 0; i < count; ++i)
+                if (block->slots[i].load() == listener)
+                    block->slots[i].store(nullptr);
+        }
+
+        // The slots are cleared before the walkers are read, and a walker counts itself before it reads a
+        // slot (all sequentially consistent): a walk this loop does not see cannot see the listener.
+        const int own = ListenerWalks::countOnThisThread(this);
+        while (walkers.load() > own)
+            std::this_thread::yield();
+
+        // Walks that start from now on read the current block; older ones can go when none of this thread's
+        // walks still holds one.
+        if (own == 0 && blocks.size() > 1)
+        {
+            auto kept = std::move(blocks.back());
+            blocks.clear();
+            blocks.push_back(std::move(kept));
+        }
+    }
+
+    // Calls f(listener) for every listener, in registration order.
+    template <typename Function>
+    void call(Function&& f) const
+    {
+        const ListenerWalks::Scope scope(this, walkers);
+        const auto* block = current.load();
+        const auto count = block->count.load();
+        for (std::size_t i = 0; i < count; ++i)
+            if (auto* listener = block->slots[i].load())
+                f(*listener);
+    }
+
+    // The registered listeners in order; message thread.
+    std::vector<Listener*> getListeners() const
+    {
+        std::vector<Listener*> result;
+        call([&result](Listener& listener) { result.push_back(&listener); });
+        return result;
+    }
+
+    bool isEmpty() const { return getListeners().empty(); }
+
+private:
+    static constexpr std::size_t initialCapacity = 16;
+
+    struct Block
+    {
+        explicit Block(std::size_t size) : capacity(size), slots(new std::atomic<Listener*>[size]) {}
+
+        const std::size_t capacity;
+        std::unique_ptr<std::atomic<Listener*>[]> slots;
+        std::atomic<std::size_t> count{ 0 };
+    };
+
+    // The current block last; earlier ones only until no walk can hold them.
+    std::vector<std::unique_ptr<Block>> blocks;
+    std::atomic<Block*> current;
+    mutable std::atomic<int> walkers{ 0 };
+    std::mutex writeLock;
+};
+} // namespace zolt::audio
