@@ -94,6 +94,8 @@ public:
     FdnReverb& getFdnReverb() { return fdnReverb; }
     // True while a rebuild job waits for the worker (not while it runs).
     bool isRebuildPending() const { return earlyReflectionsUpdater.isUpdatePending(); }
+    // True while a rebuild job waits or runs; once false, its generator is ready for the next block.
+    bool isRebuilding() const { return earlyReflectionsUpdater.isBusy(); }
     const std::vector<float>& getDryGains() const { return dryGains; }
     const std::vector<float>& getReverbGains() const { return reverbGains; }
     const std::vector<float>& getEarlyReflectionsGains() const { return earlyReflectionsGains; }

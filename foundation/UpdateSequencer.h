@@ -42,6 +42,14 @@ public:
         return jobPending;
     }
 
+    // True while a job waits or runs: once it turns false, the result of the last job added is there to
+    // take (unless the job failed or was cancelled).
+    bool isBusy() const
+    {
+        std::lock_guard<std::mutex> lock(jobMutex);
+        return jobPending || jobRunning;
+    }
+
     // When a result is ready, moves it into out, empties the slot and returns true; otherwise returns
     // false and leaves out alone.
     bool takeResult(T& out)
@@ -99,12 +107,17 @@ private:
                 {
                     current = job; // the slot keeps its job until the next add
                     jobPending = false;
+                    jobRunning = true;
                 }
                 stopNow = stopping;
             }
 
             if (current)
+            {
                 runJob(current);
+                std::lock_guard<std::mutex> lock(jobMutex);
+                jobRunning = false;
+            }
             if (stopNow)
                 return;
         }
@@ -135,6 +148,7 @@ private:
     mutable std::mutex jobMutex;
     std::function<T()> job;
     bool jobPending = false;
+    bool jobRunning = false;
     std::condition_variable jobCondition;
     mutable std::mutex resultMutex;
     T result {};

@@ -68,6 +68,8 @@ TamberlynBasicProcessor::TamberlynBasicProcessor()
     reverb->setPresetParametersToIgnore({ ids::dryLevel, ids::dryMute, ids::reverbLevel, ids::reverbMute });
 
     loadProgram(tamberlyn_basic_presets::hallPreset);
+    // The law holds from the start: a new instance sounds like one restored from its own state.
+    applyMixLaw(mix.value.load());
 }
 
 TamberlynBasicProcessor::~TamberlynBasicProcessor() = default;

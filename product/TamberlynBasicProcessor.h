@@ -55,6 +55,7 @@ public:
         negative square root and levels beyond the range above it; callers pass a clamped value. */
     static MixSettings computeMixSettings(float d);
 
+    /** Loads Hall and applies the law for the default Mix of 100 %. */
     TamberlynBasicProcessor();
     ~TamberlynBasicProcessor() override;
 

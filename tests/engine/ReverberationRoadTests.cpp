@@ -219,8 +219,8 @@ TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverWithAOneBlockCrossfadeFrom
             else if (swapBlock < 0)
             {
                 ASSERT_LT(maxDifference(y, yBefore), 2e-6f) << name << ": block " << b;
-                if (b > c.changeBlock + 10)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // let the worker finish
+                // A rebuild posted in this block is ready for the next one, however slow the machine.
+                ASSERT_TRUE(eventually([&] { return ! engine.isRebuilding(); })) << name;
             }
             else if (c.ready)
             {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 
@@ -51,15 +54,12 @@ private:
     std::map<std::string, std::optional<std::string>> saved;
 };
 
-// A fresh folder below the system's temporary folder, removed with everything in it.
+// A fresh folder below the system's temporary folder, removed with everything in it. It is made atomically
+// (mkdtemp), so test programs that run at the same time never share one.
 class TemporaryFolder
 {
 public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zolt-test-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
+    TemporaryFolder() : path(makeFolder()), folder(path) {}
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
@@ -69,7 +69,26 @@ public:
         std::filesystem::remove_all(path, ignored);
     }
 
-    std::string path;
+    // Creates the file (and its folders) with the given text and returns it.
+    juce::File write(const juce::String& relativePath, const juce::String& text = "<Preset/>") const
+    {
+        const auto file = folder.getChildFile(relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText(text);
+        return file;
+    }
+
+    const std::string path;
+    const juce::File folder;
+
+private:
+    static std::string makeFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zolt-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder from " + pattern);
+        return pattern;
+    }
 };
 
 // The permission bits of a folder, or -1 when it does not exist.

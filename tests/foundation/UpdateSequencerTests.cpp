@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -62,6 +63,26 @@ TEST(UpdateSequencer, ANewJobReplacesOneNotYetStarted)
     std::shared_ptr<int> result;
     ASSERT_TRUE(sequencer.takeResult(result));
     EXPECT_EQ(*result, 3); // the busy job's result was replaced before anyone took it
+}
+
+// Busy covers the whole job, waiting and running: once it ends the result is there to take.
+TEST(UpdateSequencer, IsBusyUntilTheResultIsThere)
+{
+    Sequencer sequencer;
+    EXPECT_FALSE(sequencer.isBusy());
+    auto job = blockingJob(4);
+    sequencer.add(job);
+    EXPECT_TRUE(sequencer.isBusy());
+    job.started->wait();
+    EXPECT_TRUE(sequencer.isBusy()); // running, no longer pending
+    EXPECT_FALSE(sequencer.isUpdatePending());
+
+    job.release->open();
+    while (sequencer.isBusy())
+        std::this_thread::yield();
+    std::shared_ptr<int> result;
+    ASSERT_TRUE(sequencer.takeResult(result));
+    EXPECT_EQ(*result, 4);
 }
 
 TEST(UpdateSequencer, TakeResultDeliversTheNewestFinishedResultOnce)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MemoryStream.h"
+#include "foundation/TestEnvironment.h"
 #include "processing/BaseAudioProcessor.h"
 #include "processing/ProcessorDataElement.h"
 #include "processing/ProcessorSettingsManager.h"
@@ -176,30 +177,5 @@ inline std::string processorNameForTest()
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string("Settings:") + info->test_suite_name() + " " + info->name() + " " + std::to_string(::getpid());
 }
-
-/** A fresh folder under the system's temporary folder, deleted with the object. */
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("zolt-settings-test", "", false))
-    {
-        folder.createDirectory();
-    }
-
-    ~TemporaryFolder() { folder.deleteRecursively(); }
-
-    /** Creates the file (and its folders) with the given text and returns it. */
-    juce::File write(const juce::String& relativePath, const juce::String& text = "<Preset/>") const
-    {
-        const auto file = folder.getChildFile(relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText(text);
-        return file;
-    }
-
-    const juce::File folder;
-};
 
 } // namespace zolt::testing

@@ -158,18 +158,13 @@ TEST_F(BasicProcessor, MixWithinHalfAStepKeepsTheStoredValueButReappliesTheLaw)
     EXPECT_EQ(inner.getParameterValue(ids::dryMute), 0.0f);
 }
 
-TEST_F(BasicProcessor, ConstructionLoadsHallWithoutApplyingTheLaw)
+TEST_F(BasicProcessor, ConstructionLoadsHallAndAppliesTheLaw)
 {
     EXPECT_EQ(basic.getParameterValue(programId), 2.0f);
     EXPECT_EQ(basic.getParameterValue(mixId), 100.0f);
     EXPECT_FLOAT_EQ(inner.getParameterValue(ids::reverbTime), 2.4f);
     EXPECT_EQ(inner.getParameterValue(ids::earlyReflectionsType), 2.0f);
-
-    // The engine defaults until Mix is first set.
-    EXPECT_EQ(inner.getParameterValue(ids::reverbLevel), 0.0f);
-    EXPECT_EQ(inner.getParameterValue(ids::dryMute), 1.0f);
-    setMix(100.0f);
-    EXPECT_EQ(inner.getParameterValue(ids::reverbLevel), -3.0f);
+    expectLawApplied(100.0f);
 }
 
 //==============================================================================
@@ -334,6 +329,29 @@ TEST_F(BasicProcessor, StateRoundTripRebuildsTheWholeInnerProcessor)
     auto& restoredInner = restored.getInnerProcessor();
     for (int id = 0; id < inner.getNumOfParameters(); ++id)
         EXPECT_EQ(restoredInner.getParameterValue(id), inner.getParameterValue(id)) << "id " << id;
+}
+
+// A session saved with Mix untouched must reopen sounding as it did: the law holds from construction.
+TEST(BasicProcessorState, AFreshInstanceMatchesOneRestoredFromItsOwnState)
+{
+    for (float program : { 0.0f, 1.0f, 2.0f, 3.0f })
+    {
+        TamberlynBasicProcessor fresh;
+        if (program != 2.0f) // Hall is the program of a new instance: nothing is set at all
+            fresh.setParameterValue(programId, program, nullptr, true);
+        auto stream = std::make_shared<files::MemoryStream>(64);
+        fresh.saveState(stream);
+        stream->setPosition(0);
+
+        TamberlynBasicProcessor restored;
+        ASSERT_TRUE(restored.loadState(stream));
+
+        auto& freshInner = fresh.getInnerProcessor();
+        auto& restoredInner = restored.getInnerProcessor();
+        for (int id = 0; id < freshInner.getNumOfParameters(); ++id)
+            EXPECT_EQ(freshInner.getParameterValue(id), restoredInner.getParameterValue(id))
+                << "program " << program << ", id " << id;
+    }
 }
 
 //==============================================================================

@@ -29,7 +29,9 @@ TEST(RenderingTest, GeneratedSignals)
     EXPECT_EQ(parsed, TestSignal::noise);
     EXPECT_FALSE(parseTestSignal("pink", parsed));
 
-    EXPECT_EQ(getPeakDecibels(juce::AudioBuffer<float>(2, 10)), -100.0f);
+    juce::AudioBuffer<float> silence(2, 10);
+    silence.clear();
+    EXPECT_EQ(getPeakDecibels(silence), -100.0f);
 }
 
 TEST(RenderingTest, TheTailRunsUntilTheOutputStaysSixtyDecibelsBelowItsPeak)

@@ -1,6 +1,7 @@
 // The host program and its parameter lookup, run on the bridge test bundle (a processor that passes its
 // input through).
 
+#include "foundation/TestEnvironment.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
 
@@ -42,10 +43,8 @@ class Vst3HostTest : public ::testing::Test
 {
 protected:
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::TemporaryFile folder;
-    juce::File file(const char* name) const { return folder.getFile().getChildFile(name); }
-    void SetUp() override { ASSERT_TRUE(folder.getFile().createDirectory()); }
-    void TearDown() override { folder.getFile().deleteRecursively(); }
+    zolt::testing::TemporaryFolder folder;
+    juce::File file(const char* name) const { return folder.folder.getChildFile(name); }
 };
 
 TEST_F(Vst3HostTest, ParameterValuesByChoiceNameOrPlainValue)
