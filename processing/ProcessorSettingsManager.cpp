@@ -43,6 +43,11 @@ void ProcessorSettingsManager::getPreferencesProperties(std::vector<std::shared_
 
 void ProcessorSettingsManager::getPersistentProperties(std::vector<std::tuple<int, std::string>>&) {}
 
+bool ProcessorSettingsManager::acceptsPreset(const juce::XmlElement&)
+{
+    return true;
+}
+
 bool ProcessorSettingsManager::checkForLegacyPreset(juce::XmlElement*)
 {
     return false;

@@ -57,6 +57,10 @@ public:
     /** Processor properties the host bridge keeps in its properties file, as (id, key); the base adds none. */
     virtual void getPersistentProperties(std::vector<std::tuple<int, std::string>>& properties);
 
+    /** False refuses a document that this processor recognises but cannot apply whole (an older layout
+        with values missing, for instance). Asked before anything changes; the base accepts every one. */
+    virtual bool acceptsPreset(const juce::XmlElement& preset);
+
     /** Applies a preset of an older layout and returns true, or returns false to let the normal loading run.
         Called on a document that was already accepted, after the reset to the defaults. */
     virtual bool checkForLegacyPreset(juce::XmlElement* preset);

@@ -159,7 +159,7 @@ bool ProcessorSettingsManager::loadPresetXml(juce::XmlElement* preset)
     if (processorId.isNotEmpty() && !isAcceptedProcessorId(processorId))
         return false;
 
-    if (!isWellFormed(*settings))
+    if (!isWellFormed(*settings) || !acceptsPreset(*preset))
         return false;
 
     {

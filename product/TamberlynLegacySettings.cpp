@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 
 namespace zolt::audio
 {
@@ -39,6 +38,25 @@ int earlyReflectionsTypeOf(float legacyType)
         return static_cast<int>(EarlyReflectionsType::hallMiddle);
     return type;
 }
+
+/** Reads every entry of a preset's parameter settings into settings; true when the preset has the older
+    layout (parameter 1 named "ReverbLevel"). */
+bool readLegacyPreset(const juce::XmlElement& preset, TamberlynProcessor::LegacySettingsMap& settings)
+{
+    auto* parameterSettings = preset.getChildByName("ParameterSettings");
+    if (parameterSettings == nullptr)
+        return false;
+
+    bool legacy = false;
+    for (auto* entry : parameterSettings->getChildIterator())
+    {
+        const int key = entry->getIntAttribute("id", -1);
+        if (key == 1 && entry->getStringAttribute("name") == "ReverbLevel")
+            legacy = true;
+        settings[key] = static_cast<float>(entry->getDoubleAttribute("value", 0.0));
+    }
+    return legacy;
+}
 } // namespace
 
 bool TamberlynProcessor::loadState(std::shared_ptr<zolt::files::InputStream> stream)
@@ -58,17 +76,31 @@ bool TamberlynProcessor::loadState(std::shared_ptr<zolt::files::InputStream> str
                 return false;
             settings[key] = value;
         }
-
-        setFromLegacySettingsMap(settings);
-        return true;
+        return setFromLegacySettingsMap(settings);
     }
 
     stream->setPosition(start);
     return Reverberation::loadState(stream);
 }
 
-void TamberlynProcessor::setFromLegacySettingsMap(const LegacySettingsMap& settings)
+bool TamberlynProcessor::hasEveryLegacyKey(const LegacySettingsMap& settings) const
 {
+    // Keys 0 and 1 are read only for levels that are not ignored; 23 to 25 never.
+    for (int key = 0; key <= 22; ++key)
+    {
+        const bool read = !(key == 0 && presetParametersToIgnore.count(ids::dryLevel) != 0)
+                          && !(key == 1 && presetParametersToIgnore.count(ids::reverbLevel) != 0);
+        if (read && settings.count(key) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool TamberlynProcessor::setFromLegacySettingsMap(const LegacySettingsMap& settings)
+{
+    if (!hasEveryLegacyKey(settings))
+        return false;
+
     const auto set = [this](int id, float value) { setParameterValue(id, value, nullptr, true); };
     const auto ignored = [this](int id) { return presetParametersToIgnore.count(id) != 0; };
 
@@ -115,36 +147,18 @@ void TamberlynProcessor::setFromLegacySettingsMap(const LegacySettingsMap& setti
     set(equalizer + ids::highCutEnable, 1.0f);
     set(equalizer + ids::highCutFrequency, settings.at(21));
     set(equalizer + ids::highCutSlope, settings.at(22));
+    return true;
+}
+
+bool TamberlynProcessor::acceptsPreset(const juce::XmlElement& preset)
+{
+    LegacySettingsMap settings;
+    return !readLegacyPreset(preset, settings) || hasEveryLegacyKey(settings);
 }
 
 bool TamberlynProcessor::checkForLegacyPreset(juce::XmlElement* preset)
 {
-    auto* parameterSettings = preset->getChildByName("ParameterSettings");
-    if (parameterSettings == nullptr || parameterSettings->getNumChildElements() == 0)
-        return false;
-
-    bool legacy = false;
     LegacySettingsMap settings;
-    for (auto* entry : parameterSettings->getChildIterator())
-    {
-        const int key = entry->getIntAttribute("id", -1);
-        if (key == 1 && entry->getStringAttribute("name") == "ReverbLevel")
-            legacy = true;
-        settings[key] = static_cast<float>(entry->getDoubleAttribute("value", 0.0));
-    }
-
-    if (!legacy)
-        return false;
-
-    // A preset that lacks a value falls back to the normal loading of the same document.
-    try
-    {
-        setFromLegacySettingsMap(settings);
-        return true;
-    }
-    catch (const std::out_of_range&)
-    {
-        return false;
-    }
+    return readLegacyPreset(*preset, settings) && setFromLegacySettingsMap(settings);
 }
 } // namespace zolt::audio

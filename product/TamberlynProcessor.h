@@ -35,14 +35,19 @@ public:
     void onPropertyChanged(int id, const Variant& value) override;
 
     /** Reads a binary state, or a state of the older layout when it announces 26 records. A state of the
-        older layout that ends before its 26 records changes nothing and gives false. */
+        older layout that ends before its 26 records, or lacks a value the conversion needs (a repeated
+        key), changes nothing and gives false. */
     bool loadState(std::shared_ptr<zolt::files::InputStream> stream) override;
 
-    /** Converts values of the older layout into current parameters, one parameter at a time. A key the
-        conversion needs and the map lacks throws std::out_of_range; the parameters set before stay. */
-    void setFromLegacySettingsMap(const LegacySettingsMap& settings);
+    /** Converts values of the older layout into current parameters, one parameter at a time, and returns
+        true. A map that lacks a key the conversion needs changes nothing and gives false. */
+    bool setFromLegacySettingsMap(const LegacySettingsMap& settings);
 
-    /** True when the preset has the older layout (parameter 1 named "ReverbLevel") and was applied. */
+    /** Refuses a preset of the older layout that lacks a value the conversion needs: such a document is
+        neither converted in part nor read under the current numbering. */
+    bool acceptsPreset(const juce::XmlElement& preset) override;
+
+    /** True when the preset has the older layout (parameter 1 named "ReverbLevel") and was applied whole. */
     bool checkForLegacyPreset(juce::XmlElement* preset) override;
 
     void getPreferencesProperties(std::vector<std::shared_ptr<BasePropertyRepresentation>>& properties) override;
@@ -62,5 +67,9 @@ public:
 
     /** The processor-id of this processor's presets: f7b6dc38-01f9-4cf9-90d43e47b3913e80. */
     static const zolt::UUID m_uuid;
+
+private:
+    /** Every key the conversion reads: 2 to 22, and 0 and 1 for the levels that are not ignored. */
+    bool hasEveryLegacyKey(const LegacySettingsMap& settings) const;
 };
 } // namespace zolt::audio

@@ -339,19 +339,47 @@ TEST_F(FullProcessor, RecognisesOlderPresetsByTheNameOfParameterOne)
     EXPECT_FALSE(processor.checkForLegacyPreset(&empty));
 }
 
-// The conversion stops at the missing key; the caller then loads the document normally.
-TEST_F(FullProcessor, AnOlderPresetMissingAValueFallsBackToNormalLoading)
+// An older preset or state that lacks a value the conversion reads is refused whole: nothing is converted in
+// part, and the document is not read under the current numbering either (its reverb time, key 2, would land
+// on the reverb level).
+TEST_F(FullProcessor, AnOlderPresetOrStateMissingAValueIsRefusedWithNothingChanged)
 {
+    processor.setParameterValue(ids::roomSize, 77.0f, nullptr, false);
+    processor.setParameterValue(ids::reverbLevel, -9.0f, nullptr, false);
+    std::vector<float> before;
+    for (int id = 0; id < processor.getNumOfParameters(); ++id)
+        before.push_back(processor.getParameterValue(id));
+    const auto expectUnchanged = [&](const std::string& what) {
+        for (int id = 0; id < processor.getNumOfParameters(); ++id)
+            EXPECT_EQ(processor.getParameterValue(id), before[static_cast<size_t>(id)]) << what << ", id " << id;
+    };
+
+    for (int missing : { 2, 22 })
+    {
+        auto values = legacyValues();
+        values.erase(missing);
+        const auto preset = legacyPreset(values, "ReverbLevel");
+        const std::string what = "preset without key " + std::to_string(missing);
+        EXPECT_FALSE(processor.loadPresetXml(preset.get())) << what;
+        expectUnchanged(what);
+        EXPECT_FALSE(processor.checkForLegacyPreset(preset.get())) << what;
+        expectUnchanged(what + ", converted directly");
+    }
+
+    // 26 records, one key twice: key 22 is missing.
     auto values = legacyValues();
     values.erase(22);
-    auto preset = legacyPreset(values, "ReverbLevel");
-
-    EXPECT_FALSE(processor.checkForLegacyPreset(preset.get()));
-
-    auto expected = convertedValues();
-    expected.pop_back(); // the high cut slope comes from key 22
-    expectConverted(expected);
-    EXPECT_EQ(processor.getParameterValue(equalizer + ids::highCutSlope), 12.0f);
+    auto state = legacyState(values);
+    state->setPosition(4 + 25 * 8);
+    const std::int32_t repeated = 2;
+    const float value = 9.0f;
+    state->write(&repeated, 4);
+    state->write(&value, 4);
+    state->setPosition(0);
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = processor.loadState(state));
+    EXPECT_FALSE(loaded);
+    expectUnchanged("state with a repeated key");
 }
 } // namespace
 } // namespace zolt::audio
