@@ -46,13 +46,18 @@ namespace zolt::audio
 class Reverberation : public BaseAudioProcessor
 {
 public:
+    // The lowest sample rate served: the lowest in audio use. Every size of the signal path follows from the
+    // rate, and far below it some come out empty (a rebuild then throws or never ends).
+    static constexpr double minimumSampleRate = 8000.0;
+
     // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55).
     explicit Reverberation(bool fullParameterSet);
     // Waits for pending blocks and the update worker before any member goes.
     ~Reverberation() override;
 
-    // Equal rates and speakers on both sides: configures every sub-processor, resets and returns true.
-    // Otherwise the formats are stored, nothing else changes and the result is false.
+    // Equal rates of at least minimumSampleRate and speakers on both sides: configures every sub-processor,
+    // resets and returns true. Otherwise the formats are stored, nothing else changes and the result is false;
+    // until formats are accepted, reset does nothing and process gives silence.
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
     // outputDelay: the processing block size in threaded mode, else 0.
     ProcessingInfo getProcessingInfo() override;
@@ -149,6 +154,8 @@ private:
     std::unique_ptr<zolt::ThreadPool> threadPool;
     std::deque<std::future<Signal32>> pendingBlocks;
     bool previousBlockBypassed = false;
+    // Whether the stored formats are the ones the signal path was configured for.
+    bool formatAccepted = false;
     float silentInputTime = 0.0f;
     double lastUpdateTime = 0.0;
     double processedTime = 0.0;

@@ -15,7 +15,9 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
 
     std::lock_guard<std::recursive_mutex> lock(processMutex);
     BaseAudioProcessor::setFormat(input, output);
-    if (input.sampleRate != output.sampleRate || input.speakerIds.empty() || output.speakerIds.empty())
+    formatAccepted = input.sampleRate == output.sampleRate && input.sampleRate >= minimumSampleRate
+                     && ! input.speakerIds.empty() && ! output.speakerIds.empty();
+    if (! formatAccepted)
         return false;
 
     modulationDelay.setFormat(input.getNumChannels(), double(float(input.sampleRate)));
@@ -31,7 +33,9 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
 
 void Reverberation::reset()
 {
-    resetSignalPath(true);
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    if (formatAccepted)
+        resetSignalPath(true);
 }
 
 void Reverberation::resetSignalPath(bool clearThreadedInput)

@@ -52,9 +52,12 @@ Signal32 Reverberation::process(const Signal32& input, bool bypassed)
 Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
 {
     std::lock_guard<std::recursive_mutex> lock(processMutex);
+    const int n = input.getNumSamples();
+    if (! formatAccepted)
+        return outputSilence(n);
+
     updateState();
 
-    const int n = input.getNumSamples();
     const double blockDuration = double(n) / inputFormat.sampleRate;
     processedTime += blockDuration;
 

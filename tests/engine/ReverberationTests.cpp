@@ -29,7 +29,10 @@ TEST(ReverberationTest, ConstructsEitherParameterSetWithoutProcessingState)
     }
 }
 
-TEST(ReverberationTest, RefusesDifferentRatesAndFormatsWithoutSpeakers)
+// A refused format leaves the signal path as it was; until formats are accepted the engine resets nothing
+// and outputs silence, whatever rate it was offered (far too low a rate used to end in a vector-library
+// exception or an endless loop).
+TEST(ReverberationTest, RefusesDifferentRatesTooLowARateAndFormatsWithoutSpeakers)
 {
     struct Case
     {
@@ -40,6 +43,13 @@ TEST(ReverberationTest, RefusesDifferentRatesAndFormatsWithoutSpeakers)
         { makeFormat(2, 44100.0), makeFormat(2, 48000.0) },
         { makeFormat(0), makeFormat(2) },
         { makeFormat(2), makeFormat(0) },
+        { makeFormat(2, 1.0), makeFormat(2, 1.0) },
+        { makeFormat(2, 4.0), makeFormat(2, 4.0) },
+        { makeFormat(2, 6.0), makeFormat(2, 6.0) },
+        { makeFormat(2, 8.0), makeFormat(2, 8.0) },
+        { makeFormat(1, 32.0), makeFormat(2, 32.0) },
+        { makeFormat(2, 48.0), makeFormat(2, 48.0) },
+        { makeFormat(2, Reverberation::minimumSampleRate - 1.0), makeFormat(2, Reverberation::minimumSampleRate - 1.0) },
     };
     for (const Case& c : cases)
     {
@@ -61,7 +71,18 @@ TEST(ReverberationTest, RefusesDifferentRatesAndFormatsWithoutSpeakers)
         EXPECT_EQ(engine.getRandomReverb().getInputFormat(), makeFormat(2));
         EXPECT_EQ(engine.getEarlyReflections()->getOutputFormat(), makeFormat(2));
         engine.removeListener(&listener);
+
+        engine.reset();
+        const Signal32 y = engine.process(Signal32(c.input.getNumChannels(), 64, 0.5f), false);
+        EXPECT_EQ(y.getNumChannels(), c.output.getNumChannels());
+        EXPECT_EQ(y.getNumSamples(), 64);
+        EXPECT_EQ(peak(y), 0.0f);
     }
+
+    // The lowest rate served.
+    Reverberation engine(false);
+    const AudioFormat lowest = makeFormat(2, Reverberation::minimumSampleRate);
+    EXPECT_TRUE(engine.setFormat(lowest, lowest));
 }
 
 TEST(ReverberationTest, AcceptedFormatLeavesTheEngineReset)

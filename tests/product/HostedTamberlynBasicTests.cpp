@@ -32,4 +32,19 @@ HostedPlugInExpectations tamberlynBasic()
 
 INSTANTIATE_TEST_SUITE_P(Bundle, HostedPlugInTest, ::testing::Values(tamberlynBasic()),
                          [](const auto& info) { return info.param.label; });
+
+// A host that runs the plug-in at a rate it cannot serve gets silence: neither a crash nor a hang.
+TEST(HostedTamberlynBasic, RatesBelowTheLowestServedGiveSilence)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    for (double rate : { 4.0, 6.0, 48.0 })
+    {
+        juce::String error;
+        auto instance = loadPlugIn(bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE), rate, 64, error);
+        ASSERT_NE(instance, nullptr) << error;
+        instance->prepareToPlay(rate, 64);
+        const auto output = processInBlocks(*instance, makeTestSignal(TestSignal::noise, 2, 256, rate), 64);
+        EXPECT_EQ(output.getMagnitude(0, output.getNumSamples()), 0.0f) << rate << " Hz";
+    }
+}
 } // namespace zolt::testing

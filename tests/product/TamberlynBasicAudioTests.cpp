@@ -1,6 +1,7 @@
 // The basic processor on real audio: the mix law heard at the output and the decay of each program.
 
 #include "engine/ReverbMeasurements.h"
+#include "engine/ReverberationParameterIds.h"
 #include "processing/BaseAudioWriter.h"
 #include "product/TamberlynBasicProcessor.h"
 #include "product/TamberlynProcessor.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -166,6 +168,49 @@ TEST_F(BasicProcessorAudio, LevelWritersGetEveryOutputBlockUntilRemoved)
     basic.removeLevelAnalyzerOutput(&writer);
     render(noise(blockSize, 3));
     EXPECT_EQ(writer.blocks.size(), 3u);
+}
+
+// At the lowest rate served every program (and the other late reverb) rings and dies away; below it the
+// processor refuses the format and stays silent.
+TEST(BasicProcessorRates, TheLowestRateServedSoundsForEveryProgram)
+{
+    const double rate = Reverberation::minimumSampleRate;
+    for (int setting = 0; setting < 5; ++setting)
+    {
+        TamberlynBasicProcessor basic;
+        basic.setParameterValue(TamberlynBasicProcessor::programParameterId, float(setting % 4), nullptr, true);
+        if (setting == 4)
+            basic.getInnerProcessor().setParameterValue(reverb_parameters::algorithm, 1.0f, nullptr, true);
+        const AudioFormat format = measurements::makeFormat(rate, 2);
+        ASSERT_TRUE(basic.setFormat(format, format));
+        basic.reset();
+
+        // An impulse once the settings are in, then 8 s: the last half second lies 40 dB below the peak.
+        float peak = 0.0f, end = 0.0f;
+        const int n = 80;
+        const int impulseBlock = static_cast<int>(0.5 * rate) / n;
+        const int blocks = static_cast<int>(8.5 * rate) / n;
+        for (int b = 0; b < blocks; ++b)
+        {
+            Signal32 x(2, n, 0.0f);
+            if (b == impulseBlock)
+                x.getWritePointer(0)[0] = x.getWritePointer(1)[0] = 1.0f;
+            const Signal32 y = basic.process(x, false);
+            float& level = b >= blocks - static_cast<int>(0.5 * rate) / n ? end : peak;
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                {
+                    const float v = y.getReadPointer(c)[k];
+                    ASSERT_TRUE(std::isfinite(v)) << "setting " << setting;
+                    level = std::max(level, std::fabs(v));
+                }
+        }
+        EXPECT_GT(peak, 1e-3f) << "setting " << setting;
+        EXPECT_LT(end, peak * 0.01f) << "setting " << setting;
+
+        const AudioFormat tooLow = measurements::makeFormat(rate - 1.0, 2);
+        EXPECT_FALSE(basic.setFormat(tooLow, tooLow)) << "setting " << setting;
+    }
 }
 
 struct DecayCase
