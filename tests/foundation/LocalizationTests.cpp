@@ -35,4 +35,32 @@ TEST_F(TranslateTest, TheInstalledTranslatorServesEveryCallUntilReplaced)
     EXPECT_EQ(translate("Off"), "Aus");
     EXPECT_EQ(translate("On"), "On");
 }
+
+TEST_F(TranslateTest, AFormatIsTranslatedOnlyWhenItReadsTheSameArguments)
+{
+    const struct
+    {
+        const char* translation;
+        const char* expected;
+    } cases[] = {
+        { "%.2f Okt.", "%.2f Okt." },       // same conversion
+        { "%5.3f Oktaven", "%5.3f Oktaven" }, // other width and precision read the same double
+        { "100%% = %.2f", "100%% = %.2f" }, // a literal percent sign reads nothing
+        { "%s oct.", "%.2f oct." },         // a string where a double is passed
+        { "%.2f %.2f", "%.2f oct." },       // one argument too many
+        { "oct.", "%.2f oct." },            // one too few
+        { "%Lf oct.", "%.2f oct." },        // another length
+        { "%*f oct.", "%.2f oct." },        // a width read from the arguments
+        { "%n%.2f", "%.2f oct." },          // a write through an argument
+        { "%.2", "%.2f oct." },             // cut short
+    };
+    for (const auto& c : cases)
+    {
+        initTranslation([&](const std::string&) { return std::string(c.translation); });
+        EXPECT_EQ(translateFormat("%.2f oct."), c.expected) << c.translation;
+    }
+
+    initTranslation(nullptr);
+    EXPECT_EQ(translateFormat("%.1f dB / oct."), "%.1f dB / oct.");
+}
 } // namespace
