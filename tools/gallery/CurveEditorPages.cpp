@@ -105,7 +105,7 @@ struct EqualizerPanel
 {
     EqualizerPanel()
     {
-        panel.setSize(520, 290);
+        panel.setSize(540, 290);
         editor.setBounds(50, 10, 460, 230);
         gainAxis.setBounds(0, 10 - 17, 50, 230 + 34);
         gainAxis.setValueRange({ -12.0, 12.0 });
