@@ -53,8 +53,14 @@ void SampleFifo::add(const Signal32& block, int numSamples)
     const Span span = makeRoom(numSamples);
     for (std::size_t c = 0; c < rows.size(); ++c)
     {
-        const float* source = block.getReadPointer(static_cast<int>(c));
         float* row = rows[c].data();
+        if (static_cast<int>(c) >= block.getNumChannels())
+        {
+            std::fill_n(row + span.start, span.beforeWrap, 0.0f);
+            std::fill_n(row, numSamples - span.beforeWrap, 0.0f);
+            continue;
+        }
+        const float* source = block.getReadPointer(static_cast<int>(c));
         std::memcpy(row + span.start, source, sizeof(float) * static_cast<std::size_t>(span.beforeWrap));
         std::memcpy(row, source + span.beforeWrap, sizeof(float) * static_cast<std::size_t>(numSamples - span.beforeWrap));
     }

@@ -19,8 +19,11 @@ public:
 
     int getNumChannels() const { return static_cast<int>(rows.size()); }
     int getNumSamples() const { return size; }
+    /** How many samples fit before adding grows the ring. */
+    int getCapacity() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
 
-    /** Appends the first numSamples samples of each channel of block (at least getNumChannels() channels). */
+    /** Appends the first numSamples samples of each channel of block; channels the block lacks are added as
+        silence. */
     void add(const Signal32& block, int numSamples);
     void add(const Signal32& block) { add(block, block.getNumSamples()); }
     /** Appends numSamples zeros to every channel. */
@@ -45,7 +48,6 @@ private:
     void reserve(int numSamples);
     /** Grows the ring as needed and counts numSamples more samples in; the caller writes them. */
     Span makeRoom(int numSamples);
-    int getCapacity() const { return rows.empty() ? 0 : static_cast<int>(rows.front().size()); }
 
     std::vector<std::vector<float>> rows;
     int readPosition = 0;
