@@ -3,6 +3,8 @@
 #include "ui/widgets/DarkTheme.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zolt::testing
@@ -57,6 +59,41 @@ inline bool hasInkOutside(const juce::Image& image, juce::Rectangle<int> area, j
                      tolerance)
            || hasInk(image, all.withLeft(area.getRight()).withTop(area.getY()).withBottom(area.getBottom()),
                      background, tolerance);
+}
+
+// Runs the message loop until the condition holds, and tells whether it did. The time limit only stops a test
+// whose event never comes; a test never depends on it.
+inline bool dispatchUntil(const std::function<bool()>& condition)
+{
+    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > giveUp)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return true;
+}
+
+// Runs the message loop until every message posted before this call was delivered.
+inline void dispatchPendingMessages()
+{
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    dispatchUntil([delivered] { return *delivered; });
+}
+
+// For tests that put windows on the desktop: the virtual X server has no window manager, so some of the atoms JUCE
+// uses for windows do not exist, and without an error handler of the program (a JUCE program that is no
+// application installs none) Xlib ends the program on the first error. This handler ignores X errors, as JUCE's
+// own handler of applications does. Xlib is the one JUCE loaded; no X header is needed.
+inline void ignoreXErrors()
+{
+    using ErrorHandler = int (*)(void* display, void* event);
+    using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
+    static juce::DynamicLibrary xlib("libX11.so.6");
+    if (auto* setHandler = reinterpret_cast<SetErrorHandler>(xlib.getFunction("XSetErrorHandler")))
+        setHandler([](void*, void*) { return 0; });
 }
 
 // The colour of one pixel, for EXPECT_EQ with a juce::Colour.
