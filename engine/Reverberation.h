@@ -9,6 +9,7 @@
 #include "engine/ReverberationEnums.h"
 #include "foundation/ThreadPool.h"
 #include "foundation/UpdateSequencer.h"
+#include "foundation/signals/CircularBuffer.h"
 #include "foundation/signals/Delay.h"
 #include "foundation/signals/FirFilter.h"
 #include "foundation/signals/FourierTransform.h"
@@ -120,6 +121,7 @@ private:
     void resetSignalPath(bool clearThreadedInput);
     void setModulation();
     void loadPendingDispersionResponse();
+    int dispersionResponseLength() const;
     void updatePreDelay();
     void computeDryGains();
     void computeReverbGains();
@@ -131,7 +133,10 @@ private:
     bool isSilent(const Signal32& input) const;
     Signal32 outputSilence(int numSamples);
     void takeNewEarlyReflections(const Signal32& input, Signal32& early);
-    // The wet sum through the dispersion filter into outputBuffer, crossfading to a pending response.
+    // The late reverb of this block; right after an algorithm switch the outgoing one fades out under it.
+    Signal32 processLateReverb(const Signal32& x);
+    // The wet sum through the dispersion filter into outputBuffer, crossfading to a pending response. A
+    // filter that rested first takes the recent wet signal as its history.
     void applyDispersion(const Signal32& wet);
     void writeToOutputs(const Signal32& block);
     void trimInputHistory();
@@ -163,9 +168,18 @@ private:
     // std::atomic_load / std::atomic_store.
     std::shared_ptr<EarlyReflections> earlyReflections;
     std::atomic<BaseLateReverb*> currentLateReverb { nullptr };
+    // The late reverb that an algorithm switch replaced; it fades out under the new one in the next block.
+    BaseLateReverb* outgoingLateReverb = nullptr;
     RandomReverb randomReverb;
     FdnReverb fdnReverb;
     Signal32 pendingDispersionResponse;
+    // Dispersion of the newest response (loaded or pending); at 0 the response is a unit impulse and the
+    // filter rests once it has crossfaded to it.
+    float appliedDispersion = 0.0f;
+    // Whether the dispersion filter processed the last block.
+    bool dispersionRunning = false;
+    // The recent input of the dispersion stage, which a resting filter takes as its history when it starts.
+    CircularBuffer<Signal32> wetHistory;
     // The dispersion filter in use and a spare that takes over a new response with the history of the wet
     // signal, so the two responses can be crossfaded over one block.
     std::unique_ptr<FirFilter> dispersionFilter;
@@ -207,6 +221,7 @@ private:
     FourierTransform dispersionTransform;
     Signal32 dryBuffer;
     Signal32 earlyBuffer;
+    Signal32 lateBuffer;
     Signal32 earlySpreadBuffer;
     Signal32 lateSpreadBuffer;
     Signal32 wetBuffer;

@@ -45,11 +45,16 @@ void Reverberation::resetSignalPath(bool clearThreadedInput)
     setModulation();
     updateDispersionFilter();
     loadPendingDispersionResponse();
+    dispersionRunning = false;
+    wetHistory.forget();
+    wetHistory.resize(dispersionResponseLength());
+    wetHistory.add(Signal32(outputFormat.getNumChannels(), 0)); // its storage, here rather than on the audio thread
     modulationDelay.reset();
     reverbPreDelay.reset();
     earlyReflectionsPreDelay.reset();
     std::atomic_load(&earlyReflections)->reset();
     currentLateReverb.load()->reset();
+    outgoingLateReverb = nullptr;
 
     computeDryGains();
     computeReverbGains();
@@ -88,9 +93,10 @@ void Reverberation::updateDispersionFilter()
 {
     // An all-pass whose group delay falls logarithmically with frequency, from n * Dispersion / 100 samples
     // at the lowest bin to none at the highest: unit magnitude, phase summed from log steps.
-    const int n = MathEx::findLargerPowerOfTwo(int(inputFormat.sampleRate / 25.0));
+    const int n = dispersionResponseLength();
     const int numBins = n / 2 + 1;
-    const double k = 2.0 * M_PI * double(dispersion.value.load()) / (-100.0 * std::log(1.0 / double(numBins)));
+    appliedDispersion = dispersion.value.load();
+    const double k = 2.0 * M_PI * double(appliedDispersion) / (-100.0 * std::log(1.0 / double(numBins)));
 
     Signal32 magnitudes(1, numBins, 1.0f / float(n));
     Signal32 phases(1, numBins);
@@ -102,6 +108,11 @@ void Reverberation::updateDispersionFilter()
         accumulated += k * double(std::log(float(i + 1) / float(numBins)));
     }
     pendingDispersionResponse = dispersionTransform.inverseReal(ComplexSignal32(magnitudes, phases));
+}
+
+int Reverberation::dispersionResponseLength() const
+{
+    return MathEx::findLargerPowerOfTwo(int(inputFormat.sampleRate / 25.0));
 }
 
 void Reverberation::loadPendingDispersionResponse()

@@ -80,7 +80,7 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     inputHistory.add(input);
 
     const bool modulated = algorithm.value.load() == ReverbAlgorithm::legacyHall && modulationDepth.value.load() > 0.0f;
-    Signal32 late = currentLateReverb.load()->process(modulated ? modulationDelay.process(input) : input, false);
+    Signal32 late = processLateReverb(modulated ? modulationDelay.process(input) : input);
     Signal32 early = earlyReflections->process(input, false);
     takeNewEarlyReflections(input, early);
 
@@ -99,8 +99,10 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
         late = lateSpreadBuffer;
     }
 
-    // Wet sum with smoothed gains, then dispersion, then the dry path; the result lands in outputBuffer.
-    const bool dispersed = dispersion.value.load() > 0.0f;
+    // Wet sum with smoothed gains, then dispersion, then the dry path; the result lands in outputBuffer. The
+    // dispersion filter runs while its response is not the unit impulse, and for the block that crossfades
+    // it to the unit impulse: switching it on or off never cuts between the plain and the dispersed sound.
+    const bool dispersed = appliedDispersion > 0.0f || dispersionRunning;
     Signal32& sum = dispersed ? wetBuffer : outputBuffer;
     prepareBuffer(sum, outputFormat.getNumChannels(), n);
     zolt::audio::applySmoothScaling(earlyReflectionsGains, previousEarlyReflectionsGains, early, sum);
@@ -109,6 +111,9 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     late = Signal32();
     if (dispersed)
         applyDispersion(wetBuffer);
+    dispersionRunning = appliedDispersion > 0.0f;
+    wetHistory.add(sum);
+    wetHistory.advance(n);
 
     zolt::audio::applySmoothScaling(dryGains, previousDryGains, convertChannelFormat(input), outputBuffer, true);
     const Signal32 output = outputBuffer;
@@ -182,10 +187,31 @@ void Reverberation::takeNewEarlyReflections(const Signal32& input, Signal32& ear
     early = earlyBuffer;
 }
 
+Signal32 Reverberation::processLateReverb(const Signal32& x)
+{
+    const Signal32 late = currentLateReverb.load()->process(x, false);
+    if (outgoingLateReverb == nullptr)
+        return late;
+
+    const Signal32 outgoing = outgoingLateReverb->process(x, false);
+    outgoingLateReverb = nullptr;
+    crossfade(outgoing, late, lateBuffer);
+    return lateBuffer;
+}
+
 void Reverberation::applyDispersion(const Signal32& wet)
 {
     const int numChannels = outputFormat.getNumChannels();
     const int n = wet.getNumSamples();
+    if (! dispersionRunning)
+    {
+        // The filter was skipped while it held the unit impulse (or has just been reset): it continues from the
+        // wet signal that passed meanwhile, not from the history of its last run.
+        const int reach = std::min(dispersionResponseLength(), wetHistory.getLength());
+        prepareBuffer(dispersionHistoryBuffer, numChannels, reach);
+        wetHistory.peek(-reach, dispersionHistoryBuffer);
+        dispersionFilter->setDelayLine(dispersionHistoryBuffer);
+    }
     const Signal32 dispersed = dispersionFilter->process(wet);
 
     if (! pendingDispersionResponse.hasStorage() || pendingDispersionResponse.getNumSamples() == 0)

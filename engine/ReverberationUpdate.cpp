@@ -82,7 +82,13 @@ void Reverberation::switchLateReverb()
     BaseLateReverb* chosen = algorithm.value.load() == ReverbAlgorithm::legacyHall
                                  ? static_cast<BaseLateReverb*>(&fdnReverb)
                                  : static_cast<BaseLateReverb*>(&randomReverb);
+    BaseLateReverb* const previous = currentLateReverb.load();
+    if (chosen == previous)
+        return;
     chosen->reset();
+    // The outgoing reverb keeps sounding for one more block, faded out under the new one; while a preset
+    // loads the switch is made at once.
+    outgoingLateReverb = ready ? previous : nullptr;
 
     // Published before the values are copied: a value stored meanwhile either is copied here or is forwarded
     // to the new late reverb by setParameterValue.

@@ -274,6 +274,93 @@ TEST(ReverberationRoadTest, ANewDispersionResponseTakesOverWithinOneBlock)
     }
 }
 
+// The outgoing late reverb is not cut: in the switch block it fades out under the incoming one, which starts
+// from silence. Compared with a twin that kept the old algorithm and one whose new late reverb starts from
+// silence at the switch (a late reverb at rest stays silent on silent input).
+TEST(ReverberationRoadTest, AnAlgorithmSwitchFadesTheOutgoingLateReverbOutOverOneBlock)
+{
+    for (bool ready : { true, false })
+    {
+        Reverberation engine(false), before(false), after(false);
+        for (Reverberation* e : { &engine, &before, &after })
+        {
+            set(*e, ids::dryMute, 1.0f);
+            set(*e, ids::earlyReflectionsMute, 1.0f);
+            set(*e, ids::algorithm, e == &after ? 1.0f : 0.0f);
+            prepare(*e);
+            // The first update takes the settings in; then every engine starts afresh.
+            for (int b = 0; b <= 10; ++b)
+                e->process(Signal32(2, 512, 0.0f), false);
+            ASSERT_TRUE(eventually([&] { return ! e->isRebuilding(); }));
+            e->process(Signal32(2, 512, 0.0f), false);
+            e->reset();
+        }
+        ASSERT_EQ(after.getCurrentLateReverb(), &after.getFdnReverb());
+        engine.ready = ready;
+
+        const NoiseSource noise(2);
+        int switchBlock = -1;
+        for (int b = 0; switchBlock < 0 || b <= switchBlock + 3; ++b)
+        {
+            ASSERT_LT(b, 200) << "no switch";
+            if (b == 40) // the random reverb has long started to sound
+                set(engine, ids::algorithm, 1.0f);
+            const Signal32 x = noise.block(b, 512);
+            const Signal32 y = engine.process(x, false);
+            const Signal32 yBefore = before.process(x, false);
+            if (switchBlock < 0 && engine.getCurrentLateReverb() == &engine.getFdnReverb())
+            {
+                switchBlock = b;
+                ASSERT_GT(peak(yBefore), 1e-3f);
+                Signal32 expected = after.process(x, false);
+                if (ready)
+                    crossfade(yBefore, Signal32(expected), expected);
+                ASSERT_LT(maxDifference(y, expected), 2e-6f) << (ready ? "" : "while loading, ") << "switch block";
+            }
+            else if (switchBlock < 0)
+            {
+                ASSERT_EQ(maxDifference(y, yBefore), 0.0f) << "block " << b;
+            }
+            else
+            {
+                ASSERT_LT(maxDifference(y, after.process(x, false)), 2e-6f) << "block " << b;
+            }
+        }
+    }
+}
+
+// Dispersion switched on or off crossfades between the plain and the dispersed wet signal within one block,
+// as a change of its amount does. A filter that rested (Dispersion 0) starts from the wet signal that passed
+// meanwhile, so the dispersed side matches a twin that dispersed all along.
+TEST(ReverberationRoadTest, DispersionSwitchedOnOrOffCrossfadesWithinOneBlock)
+{
+    for (const auto& [from, to] : { std::pair{ 0.0f, 80.0f }, std::pair{ 80.0f, 0.0f } })
+    {
+        const std::string name = std::to_string(int(from)) + " to " + std::to_string(int(to));
+        Reverberation engine(false), before(false), after(false);
+        for (Reverberation* e : { &engine, &before, &after })
+        {
+            keepOnlyEarlyReflections(*e);
+            set(*e, ids::dispersion, e == &after ? to : from);
+            prepare(*e);
+        }
+        set(engine, ids::dispersion, to);
+
+        const NoiseSource noise(2);
+        for (int b = 0; b < 14; ++b)
+        {
+            const Signal32 x = noise.block(b, 512);
+            const Signal32 y = engine.process(x, false);
+            const Signal32 yBefore = before.process(x, false);
+            const Signal32 yAfter = after.process(x, false);
+            Signal32 expected = b < 10 ? yBefore : yAfter;
+            if (b == 10)
+                crossfade(yBefore, yAfter, expected);
+            ASSERT_LT(maxDifference(y, expected), 2e-6f) << name << ", block " << b;
+        }
+    }
+}
+
 TEST(ReverberationRoadTest, GainTargetsFollowLevelsMutesAndFreeze)
 {
     struct Case

@@ -213,6 +213,79 @@ TEST(BasicProcessorRates, TheLowestRateServedSoundsForEveryProgram)
     }
 }
 
+// The largest step from one output sample to the next, over everything processed since the last reading.
+class StepMeter
+{
+public:
+    float read()
+    {
+        const float largest = largestStep;
+        largestStep = 0.0f;
+        return largest;
+    }
+
+    void add(const Signal32& y)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < y.getNumSamples(); ++k)
+            {
+                const float sample = y.getReadPointer(c)[k];
+                largestStep = std::max(largestStep, std::fabs(sample - last[c]));
+                last[c] = sample;
+            }
+    }
+
+private:
+    float last[2] = { 0.0f, 0.0f };
+    float largestStep = 0.0f;
+};
+
+// Whatever a program switch changes (early reflections, dispersion, decay) is crossfaded: on a steady two-tone
+// signal the output moves no faster around the switch than before it or once the new program settled (the
+// mixture of both programs' reverb in between has somewhat larger peaks; a click has far larger ones).
+TEST(BasicProcessorProgramSwitch, NoOrderedPairOfProgramsClicks)
+{
+    for (int n : { 64, 256 })
+        for (int from = 0; from < 4; ++from)
+            for (int to = 0; to < 4; ++to)
+            {
+                if (from == to)
+                    continue;
+                TamberlynBasicProcessor basic;
+                basic.setParameterValue(TamberlynBasicProcessor::programParameterId, float(from), nullptr, true);
+                const AudioFormat format = measurements::makeFormat(sampleRate, 2);
+                ASSERT_TRUE(basic.setFormat(format, format));
+                basic.reset();
+
+                StepMeter meter;
+                long position = 0;
+                const auto run = [&](double seconds) {
+                    for (int b = 0; b < static_cast<int>(seconds * sampleRate) / n; ++b, position += n)
+                    {
+                        Signal32 x(2, n);
+                        for (int k = 0; k < n; ++k)
+                        {
+                            const double t = double(position + k) / sampleRate;
+                            x.getWritePointer(0)[k] = x.getWritePointer(1)[k] =
+                                float(0.125 * std::sin(2.0 * M_PI * 440.0 * t) + 0.125 * std::sin(2.0 * M_PI * 1000.0 * t));
+                        }
+                        meter.add(basic.process(x, false));
+                    }
+                    return meter.read();
+                };
+
+                run(1.5);
+                const float before = run(0.5);
+                basic.setParameterValue(TamberlynBasicProcessor::programParameterId, float(to), nullptr, true);
+                const float afterSwitch = run(0.2); // the switch lands within 0.1 s
+                run(1.3);
+                const float settled = run(0.5);
+                EXPECT_LT(afterSwitch, 2.0f * std::max(before, settled))
+                    << "program " << from << " to " << to << ", blocks of " << n << ": steps " << before << ", "
+                    << afterSwitch << ", " << settled;
+            }
+}
+
 struct DecayCase
 {
     const char* name;
