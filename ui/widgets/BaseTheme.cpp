@@ -1,5 +1,7 @@
 #include "ui/widgets/BaseTheme.h"
 
+#include "RobotoTypeface.h"
+
 void BaseTheme::paintBackground(juce::Graphics&, int, int) {}
 
 void BaseTheme::paintHeaderBackground(juce::Graphics&, int, int, int, const juce::String&, const juce::String&,
@@ -15,4 +17,73 @@ juce::Colour BaseTheme::getShadowColour()
 float BaseTheme::getFontScaling()
 {
     return 1.0f;
+}
+
+juce::Typeface::Ptr BaseTheme::getTypefaceForFont(const juce::Font& font)
+{
+    const auto& name = font.getTypefaceName();
+    const bool otherPlaceholder =
+        name == juce::Font::getDefaultSerifFontName() || name == juce::Font::getDefaultMonospacedFontName();
+    // A family the system lacks would otherwise be drawn in whatever face the machine falls back to.
+    const bool embedded = name == juce::Font::getDefaultSansSerifFontName()
+                          || (!otherPlaceholder && !juce::Font::findAllTypefaceNames().contains(name));
+    if (!embedded)
+        return LookAndFeel_V3::getTypefaceForFont(font);
+
+    // JUCE's typeface cache keeps what this returns, so each face is made from the bytes only once.
+    if (font.isBold())
+        return juce::Typeface::createSystemTypefaceFor(RobotoTypeface::RobotoBold_ttf,
+                                                       static_cast<size_t>(RobotoTypeface::RobotoBold_ttfSize));
+    return juce::Typeface::createSystemTypefaceFor(RobotoTypeface::RobotoRegular_ttf,
+                                                   static_cast<size_t>(RobotoTypeface::RobotoRegular_ttfSize));
+}
+
+juce::Colour BaseTheme::shadeForState(juce::Colour base, bool focused, bool down, bool over)
+{
+    auto colour = base.withMultipliedSaturation(focused ? 1.3f : 0.9f);
+    if (down)
+        return colour.contrasting(0.2f);
+    if (over)
+        return colour.contrasting(0.1f);
+    return colour;
+}
+
+juce::Colour BaseTheme::withEnabledAlpha(juce::Colour colour, bool enabled)
+{
+    return colour.withMultipliedAlpha(enabled ? 1.0f : 0.5f);
+}
+
+bool BaseTheme::isRadioToggle(const juce::Component& component)
+{
+    const auto* toggle = dynamic_cast<const juce::ToggleButton*>(&component);
+    return toggle != nullptr && toggle->getRadioGroupId() > 0;
+}
+
+void BaseTheme::drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float position,
+                                     float minimum, float maximum, juce::Slider::SliderStyle style,
+                                     juce::Colour colour, float outlineWidth, float c)
+{
+    using juce::Slider;
+    const float cx = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
+    const float cy = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
+
+    if (style == Slider::ThreeValueVertical)
+        drawGlassSphere(g, cx - c, position - c, 2.0f * c, colour, outlineWidth);
+    else if (style == Slider::ThreeValueHorizontal)
+        drawGlassSphere(g, position - c, cy - c, 2.0f * c, colour, outlineWidth);
+
+    if (style == Slider::TwoValueVertical || style == Slider::ThreeValueVertical)
+    {
+        const float sr = std::min(c, static_cast<float>(width) * 0.4f);
+        drawGlassPointer(g, std::max(0.0f, cx - 2.0f * c), minimum - c, 2.0f * c, colour, outlineWidth, 1);
+        drawGlassPointer(g, std::min(static_cast<float>(x + width) - 2.0f * c, cx), maximum - sr, 2.0f * c, colour,
+                         outlineWidth, 3);
+    }
+    else if (style == Slider::TwoValueHorizontal || style == Slider::ThreeValueHorizontal)
+    {
+        const float sr = std::min(c, static_cast<float>(height) * 0.4f);
+        drawGlassPointer(g, minimum - sr, std::max(0.0f, cy - 2.0f * c), 2.0f * c, colour, outlineWidth, 2);
+        drawGlassPointer(g, maximum - c, std::min(static_cast<float>(y + height) - 2.0f * c, cy), 2.0f * c, colour,
+                         outlineWidth, 4);
+    }
 }

@@ -40,6 +40,25 @@ public:
     virtual void getActiveBandCurveColours(juce::Colour bandColour, juce::Colour& lineColour,
                                            juce::Colour& fillColour) = 0;
 
+    // The embedded Roboto faces (Bold for a bold font, else Regular; italic is drawn upright) for the default
+    // sans-serif family and for any family this system lacks, so that text looks the same on every machine;
+    // the base's answer for an installed family.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
+
     // Height of group-box titles and the upper bound of toggle-button text.
     float textHeight = 14.0f;
+
+protected:
+    // How both themes shade a control's base colour by its state: saturation up with the keyboard focus and
+    // down without it, then a contrast step for a press, or a smaller one for the mouse over it.
+    static juce::Colour shadeForState(juce::Colour base, bool focused, bool down, bool over);
+    // Disabled controls are drawn at half alpha.
+    static juce::Colour withEnabledAlpha(juce::Colour colour, bool enabled);
+    // Tick boxes of toggle buttons in a radio group are round.
+    static bool isRadioToggle(const juce::Component& component);
+    // The thumbs of the two- and three-value linear slider styles: a glass sphere for the middle value and
+    // glass pointers for the ends, c being their half-size. Other styles draw nothing.
+    static void drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float position,
+                                     float minimum, float maximum, juce::Slider::SliderStyle style,
+                                     juce::Colour colour, float outlineWidth, float c);
 };

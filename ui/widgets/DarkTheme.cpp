@@ -2,8 +2,6 @@
 
 #include "ui/widgets/ThemeColourIds.h"
 
-#include "RobotoTypeface.h"
-
 #include <algorithm>
 
 namespace
@@ -123,20 +121,6 @@ void DarkTheme::setWidgetColours()
     setColour(CurveEditorColourIds::handleTextColourId, Colours::white);
     setColour(EqualizerCurveEditorColourIds::mainCurveColourId, Colours::white);
     setColour(EqualizerCurveEditorColourIds::curveFillColourId, ac.withAlpha(0.15f));
-}
-
-juce::Typeface::Ptr DarkTheme::getTypefaceForFont(const juce::Font& font)
-{
-    if (font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName())
-    {
-        // JUCE's typeface cache keeps what this returns, so each face is made from the bytes only once.
-        if (font.isBold())
-            return juce::Typeface::createSystemTypefaceFor(RobotoTypeface::RobotoBold_ttf,
-                                                           static_cast<size_t>(RobotoTypeface::RobotoBold_ttfSize));
-        return juce::Typeface::createSystemTypefaceFor(RobotoTypeface::RobotoRegular_ttf,
-                                                       static_cast<size_t>(RobotoTypeface::RobotoRegular_ttfSize));
-    }
-    return LookAndFeel_V3::getTypefaceForFont(font);
 }
 
 juce::Font DarkTheme::getLabelFont(juce::Label& label)

@@ -101,6 +101,48 @@ TEST_F(DarkThemeTest, TheDefaultFontIsDrawnInTheEmbeddedRobotoFaces)
     EXPECT_EQ(other->getName(), "Roboto Condensed");
 }
 
+TEST_F(DarkThemeTest, FamiliesThisSystemLacksAreDrawnInTheEmbeddedFaces)
+{
+    // Menus ask for "Lucida Grande", the about box for "Segoe UI": their text looks the same on every machine
+    // only when it is drawn in the embedded faces.
+    const struct
+    {
+        const char* family;
+        int style;
+        const char* face;
+    } cases[] = {
+        { "Lucida Grande", juce::Font::plain, "RobotoRegular" },
+        { "Segoe UI", juce::Font::bold, "RobotoBold" },
+        { "Segoe UI", juce::Font::italic, "RobotoRegular" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto typeface = theme.getTypefaceForFont(juce::Font(c.family, 15.0f, c.style));
+        ASSERT_NE(typeface, nullptr) << c.family;
+        EXPECT_EQ(typeface->getName(), c.face) << c.family;
+    }
+
+    // The placeholders of the serif and monospaced defaults stay the system's.
+    const auto mono = theme.getTypefaceForFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 15.0f, 0));
+    ASSERT_NE(mono, nullptr);
+    EXPECT_FALSE(mono->getName().startsWith("Roboto"));
+
+    juce::LookAndFeel::setDefaultLookAndFeel(&theme);
+    juce::Image image(juce::Image::RGB, 120, 30, true);
+    {
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        g.setFont(theme.getPopupMenuFont());
+        g.drawText("Load preset", 0, 0, 120, 30, juce::Justification::centred);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            ink += image.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT(ink, 60);
+}
+
 TEST_F(DarkThemeTest, AnswersTheThemeQueries)
 {
     EXPECT_EQ(theme.getShadowColour().getARGB(), 0x32000000u);
