@@ -1,6 +1,7 @@
 #include "tools/gallery/Gallery.h"
 
 #include "ui/widgets/DarkTheme.h"
+#include "ui/widgets/SteelTheme.h"
 
 Gallery::Gallery(const juce::File& folder) : folder(folder)
 {
@@ -30,11 +31,19 @@ void Gallery::save(const juce::String& name, juce::Component& component)
 
 void Gallery::forEachTheme(const std::function<void(const juce::String& suffix)>& render)
 {
-    auto& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    // The previous look-and-feel comes back even when a picture fails.
+    struct Restore
+    {
+        juce::LookAndFeel& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+        ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel(&previous); }
+    } restore;
+
     DarkTheme dark;
     juce::LookAndFeel::setDefaultLookAndFeel(&dark);
     render("");
-    juce::LookAndFeel::setDefaultLookAndFeel(&previous);
+    SteelTheme steel;
+    juce::LookAndFeel::setDefaultLookAndFeel(&steel);
+    render("-steel");
 }
 
 GalleryRegistration::GalleryRegistration(const char* name, GallerySection section)
