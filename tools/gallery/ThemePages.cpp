@@ -126,6 +126,12 @@ ZOLT_GALLERY_SECTION(themeToggles)
             radio.setRadioGroupId(1);
             radio.setToggleState(ticked, juce::dontSendNotification);
             saveControlStates(gallery, "toggle-radio" + tick, suffix, radio);
+
+            // Without text: a power switch in the dark theme.
+            juce::ToggleButton power;
+            power.setSize(24, 24);
+            power.setToggleState(ticked, juce::dontSendNotification);
+            saveControlStates(gallery, "toggle-power" + tick, suffix, power);
         }
 
         // Text only when it fits: a 24-px toggle needs 26 px for its text.

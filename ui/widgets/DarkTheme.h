@@ -27,7 +27,10 @@ public:
                               bool highlighted, bool down) override;
     void drawTickBox(juce::Graphics& g, juce::Component& component, float x, float y, float w, float h, bool ticked,
                      bool enabled, bool highlighted, bool down) override;
+    // A toggle button without text draws a power glyph instead of its tick box.
     void drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down) override;
+    // Icon buttons for minimise, maximise and close; none for any other type.
+    juce::Button* createDocumentWindowButton(int buttonType) override;
     void drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleX,
                                     int titleWidth, const juce::Image* icon, bool titleOnLeft) override;
     void drawGroupComponentOutline(juce::Graphics& g, int width, int height, const juce::String& text,

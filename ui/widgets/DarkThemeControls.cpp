@@ -2,6 +2,8 @@
 
 #include "ui/widgets/DarkTheme.h"
 
+#include "ui/widgets/FontAwesome.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -154,7 +156,13 @@ void DarkTheme::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar&, int wid
     g.setGradientFill(depthShading(colour, 0.0f, static_cast<float>(static_cast<int>(static_cast<float>(height) - k))));
     g.fillRect(k * 0.5f, k * 0.5f, static_cast<float>(width) - k, static_cast<float>(height) - k);
 
-    juce::ignoreUnused(direction);
+    const juce::CharPointer_UTF8* glyphs[] = { &FontAwesomeIcons::CARET_UP, &FontAwesomeIcons::CARET_RIGHT,
+                                               &FontAwesomeIcons::CARET_DOWN, &FontAwesomeIcons::CARET_LEFT };
+    if (direction < 0 || direction > 3)
+        return;
+    g.setColour(findColour(contrastColourId));
+    g.setFont(juce::Font(FontAwesome_ptr).withHeight(0.76f * static_cast<float>(height)));
+    g.drawText(juce::String(*glyphs[direction]), 0, 0, width, height, juce::Justification::centred, true);
 }
 
 void DarkTheme::drawComboBox(juce::Graphics& g, int width, int height, bool, int buttonX, int buttonY,

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/DarkTheme.h"
 
+#include "ui/widgets/IconButton.h"
+
 #include <algorithm>
 
 juce::ColourGradient DarkTheme::depthShading(juce::Colour colour, float y1, float y2)
@@ -138,8 +140,20 @@ void DarkTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, 
     const juce::Rectangle<float> tickBox(4.0f, (height - tw) * 0.5f, tw, tw);
 
     if (button.getButtonText().isNotEmpty())
+    {
         drawTickBox(g, button, tickBox.getX(), tickBox.getY(), tw, tw, button.getToggleState(), button.isEnabled(),
                     highlighted, down);
+    }
+    else
+    {
+        // A toggle without text is a power switch.
+        const auto base = button.getToggleState() ? findColour(accentColourId)
+                                                  : findColour(foregroundColourId).withMultipliedBrightness(0.5f);
+        g.setColour(withEnabledAlpha(shadeForState(base, button.hasKeyboardFocus(true), down, highlighted),
+                                     button.isEnabled()));
+        g.setFont(juce::Font(FontAwesome_ptr).withHeight(15.0f));
+        g.drawText(juce::String(FontAwesomeIcons::POWER_OFF), tickBox, juce::Justification::centred, false);
+    }
 
     g.setColour(button.findColour(juce::ToggleButton::textColourId).withMultipliedAlpha(button.isEnabled() ? 1.0f : 0.5f));
     g.setFont(juce::Font(fs));
@@ -147,6 +161,36 @@ void DarkTheme::drawToggleButton(juce::Graphics& g, juce::ToggleButton& button, 
     if (button.getWidth() - xt >= 3)
         g.drawFittedText(button.getButtonText(), xt, 0, button.getWidth() - xt - 2, button.getHeight(),
                          juce::Justification::centredLeft, 10);
+}
+
+juce::Button* DarkTheme::createDocumentWindowButton(int buttonType)
+{
+    const char* name = nullptr;
+    juce::String glyph;
+    switch (buttonType)
+    {
+    case juce::DocumentWindow::minimiseButton:
+        name = "minimize";
+        glyph = FontAwesomeIcons::MINUS;
+        break;
+    case juce::DocumentWindow::maximiseButton:
+        name = "maximize";
+        glyph = FontAwesomeIcons::SQUARE_O;
+        break;
+    case juce::DocumentWindow::closeButton:
+        name = "close";
+        glyph = FontAwesomeIcons::REMOVE;
+        break;
+    default:
+        return nullptr;
+    }
+
+    auto* button = new IconButton(name, {});
+    button->setIconFromFontAwesome(glyph);
+    button->setColour(juce::TextButton::textColourOffId, findColour(foregroundColourId));
+    button->setColour(juce::TextButton::textColourOnId, findColour(accentColourId));
+    button->setButtonStyle(IconButton::noBackground);
+    return button;
 }
 
 void DarkTheme::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce::Graphics& g, int w, int h, int titleX,

@@ -218,6 +218,35 @@ TEST_F(DarkThemeControlsTest, ScrollBarThumbsKeepAnInsetAndAMinimumLength)
     EXPECT_EQ(horizontal.getPixelAt(64, 4), fg);
 }
 
+TEST_F(DarkThemeControlsTest, ScrollBarButtonsShowACaretPointingTheirWay)
+{
+    juce::ScrollBar bar(true);
+    const auto paint = [&](int direction, bool over, bool down) {
+        return paintPicture(20, 20, juce::Colours::red, [&](juce::Graphics& g) {
+            theme.drawScrollbarButton(g, bar, 20, 20, direction, true, over, down);
+        });
+    };
+    const auto ink = [](const juce::Image& image, juce::Rectangle<int> half) {
+        return countPixels(image, half, juce::Colours::black, 60);
+    };
+    const juce::Rectangle<int> top(0, 0, 20, 10), bottom(0, 10, 20, 10), left(0, 0, 10, 20), right(10, 0, 10, 20);
+
+    const auto up = paint(0, false, false), rightward = paint(1, false, false);
+    const auto down = paint(2, false, false), leftward = paint(3, false, false);
+    // A caret's broad side is where it comes from: an up caret has more ink below its middle.
+    EXPECT_GT(ink(up, bottom), ink(up, top) + 5);
+    EXPECT_GT(ink(down, top), ink(down, bottom) + 5);
+    EXPECT_GT(ink(rightward, left), ink(rightward, right) + 5);
+    EXPECT_GT(ink(leftward, right), ink(leftward, left) + 5);
+    EXPECT_EQ(ink(paint(4, false, false), { 0, 0, 20, 20 }), 0);
+
+    // The button face: fg shaded, lighter at the top; the mouse over it makes it darker.
+    const auto face = fg.withMultipliedSaturation(0.9f);
+    EXPECT_LE(channelDistance(up.getPixelAt(10, 1), face.withMultipliedBrightness(1.0f + 19.0f / 160.0f)), 6);
+    EXPECT_LT(paint(0, true, false).getPixelAt(10, 1).getBrightness(), up.getPixelAt(10, 1).getBrightness());
+    EXPECT_LT(paint(0, false, true).getPixelAt(10, 1).getBrightness(), paint(0, true, false).getPixelAt(10, 1).getBrightness());
+}
+
 TEST_F(DarkThemeControlsTest, AFocusedComboBoxShowsATwoPixelAmberOutline)
 {
     HeadlessWindow window(200, 100);

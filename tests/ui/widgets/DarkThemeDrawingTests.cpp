@@ -1,6 +1,7 @@
 // The dark theme's backgrounds, header strip, buttons, tick boxes, title bars, group boxes and progress bars.
 
 #include "ui/HeadlessWindow.h"
+#include "ui/widgets/IconButton.h"
 #include "ui/widgets/ThemePictures.h"
 
 namespace
@@ -213,6 +214,91 @@ TEST_F(DarkThemeDrawingTest, AToggleButtonDrawsItsTextOnlyWhenThereIsRoomForIt)
         for (int x = 23; x < 60; ++x)
             brightest = std::max(brightest, static_cast<int>(image.getPixelAt(x, y).getRed()));
     EXPECT_NEAR(brightest, 128, 6);
+}
+
+TEST_F(DarkThemeDrawingTest, AToggleButtonWithoutTextIsAPowerSwitch)
+{
+    // The brightest pixel of the glyph shows its colour; the tick box would have been dark.
+    const auto glyphColour = [](const juce::Image& image) {
+        juce::Colour brightest = grey;
+        float best = 0.0f;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                const float distance = static_cast<float>(channelDistance(c, grey));
+                if (distance > best)
+                {
+                    best = distance;
+                    brightest = c;
+                }
+            }
+        return brightest;
+    };
+    const struct
+    {
+        bool on, enabled;
+        juce::Colour colour;
+    } cases[] = {
+        { true, true, accent.withMultipliedSaturation(0.9f) },
+        { false, true, fg.withMultipliedBrightness(0.5f).withMultipliedSaturation(0.9f) },
+        { true, false, over(grey, accent.withMultipliedSaturation(0.9f).withAlpha(0.5f)) },
+    };
+    for (const auto& c : cases)
+    {
+        juce::ToggleButton power;
+        power.setSize(40, 24);
+        power.setToggleState(c.on, juce::dontSendNotification);
+        power.setEnabled(c.enabled);
+        const auto image = paintComponent(power, grey);
+        EXPECT_LE(channelDistance(glyphColour(image), c.colour), 6) << c.on << c.enabled;
+        // The glyph, 15 px high, is centred in the tick box at (4, 3.6, 16.8, 16.8).
+        EXPECT_FALSE(hasInkOutside(image, { 3, 2, 19, 20 }, grey, 4)) << c.on << c.enabled;
+        EXPECT_GT(countPixels(image, { 4, 4, 17, 17 }, glyphColour(image), 10), 25) << c.on << c.enabled;
+    }
+}
+
+TEST_F(DarkThemeDrawingTest, WindowButtonsAreIconButtonsWithTheirGlyphs)
+{
+    const struct
+    {
+        int type;
+        const char* name;
+        juce::String glyph;
+    } cases[] = {
+        { juce::DocumentWindow::minimiseButton, "minimize", FontAwesomeIcons::MINUS },
+        { juce::DocumentWindow::maximiseButton, "maximize", FontAwesomeIcons::SQUARE_O },
+        { juce::DocumentWindow::closeButton, "close", FontAwesomeIcons::REMOVE },
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::Button> button(theme.createDocumentWindowButton(c.type));
+        auto* icon = dynamic_cast<IconButton*>(button.get());
+        ASSERT_NE(icon, nullptr) << c.name;
+        EXPECT_EQ(icon->getName(), c.name);
+        EXPECT_TRUE(icon->getTooltip().isEmpty());
+        EXPECT_EQ(icon->findColour(juce::TextButton::textColourOffId), fg);
+        EXPECT_EQ(icon->findColour(juce::TextButton::textColourOnId), accent);
+
+        // No background: only the glyph, in the foreground colour, drawn in the middle.
+        icon->setSize(24, 24);
+        const auto image = paintComponent(*icon, juce::Colours::black);
+        EXPECT_EQ(image.getPixelAt(1, 1), juce::Colours::black) << c.name;
+        EXPECT_GT(countPixels(image, image.getBounds(), fg, 8), 4) << c.name;
+
+        IconButton reference("reference", {});
+        reference.setIconFromFontAwesome(c.glyph);
+        reference.setButtonStyle(IconButton::noBackground);
+        reference.setColour(juce::TextButton::textColourOffId, fg);
+        reference.setSize(24, 24);
+        EXPECT_FALSE(differIn(image, paintComponent(reference, juce::Colours::black), image.getBounds())) << c.name;
+    }
+    for (const int other : { 0, 3, 8, 16 })
+        EXPECT_EQ(std::unique_ptr<juce::Button>(theme.createDocumentWindowButton(other)), nullptr) << other;
+
+    juce::DocumentWindow window("Tamberlyn Basic 2", bg, juce::DocumentWindow::allButtons, false);
+    ASSERT_NE(dynamic_cast<IconButton*>(window.getCloseButton()), nullptr);
+    EXPECT_EQ(window.getCloseButton()->getName(), "close");
 }
 
 TEST_F(DarkThemeDrawingTest, TheTitleBarDrawsTheNameInsideTheTitleSpaceDimmedWhenInactive)
