@@ -59,6 +59,32 @@ bool BaseTheme::isRadioToggle(const juce::Component& component)
     return toggle != nullptr && toggle->getRadioGroupId() > 0;
 }
 
+BaseTheme::RotaryLayout BaseTheme::drawRotaryArc(juce::Graphics& g, int x, int y, int width, int height,
+                                                 float position, float startAngle, float endAngle,
+                                                 juce::Slider& slider, float innerProportion, juce::Colour restColour)
+{
+    const float radius = static_cast<float>(std::min(width / 2, height / 2) - 2);
+    const float cx = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
+    const float cy = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
+    const float angle = startAngle + position * (endAngle - startAngle);
+    const bool over = slider.isMouseOverOrDragging() && slider.isEnabled();
+    const juce::Rectangle<float> square(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+
+    g.setColour(slider.isEnabled()
+                    ? slider.findColour(juce::Slider::rotarySliderFillColourId).withAlpha(over ? 1.0f : 0.7f)
+                    : juce::Colour(0x80808080));
+    juce::Path value;
+    value.addPieSegment(square, startAngle, angle, innerProportion);
+    g.fillPath(value);
+
+    g.setColour(restColour);
+    juce::Path rest;
+    rest.addPieSegment(square, angle, endAngle, innerProportion);
+    g.fillPath(rest);
+
+    return { radius, cx, cy, angle };
+}
+
 void BaseTheme::drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float position,
                                      float minimum, float maximum, juce::Slider::SliderStyle style,
                                      juce::Colour colour, float outlineWidth, float c)

@@ -58,6 +58,16 @@ protected:
     static bool isRadioToggle(const juce::Component& component);
     // The thumbs of the two- and three-value linear slider styles: a glass sphere for the middle value and
     // glass pointers for the ends, c being their half-size. Other styles draw nothing.
+    // Where a rotary slider's knob goes, and the angle its value puts the pointer at.
+    struct RotaryLayout
+    {
+        float radius, centreX, centreY, angle;
+    };
+    // Both themes' rotary arc: the part up to the value in the slider's fill colour (stronger with the mouse
+    // over it, grey when disabled), the rest in the given colour, each a ring of the given inner proportion.
+    static RotaryLayout drawRotaryArc(juce::Graphics& g, int x, int y, int width, int height, float position,
+                                      float startAngle, float endAngle, juce::Slider& slider, float innerProportion,
+                                      juce::Colour restColour);
     static void drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float position,
                                      float minimum, float maximum, juce::Slider::SliderStyle style,
                                      juce::Colour colour, float outlineWidth, float c);

@@ -90,24 +90,10 @@ void DarkTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int
                                  float startAngle, float endAngle, juce::Slider& slider)
 {
     using namespace juce;
-    const float radius = static_cast<float>(std::min(width / 2, height / 2) - 2);
-    const float cx = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
-    const float cy = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
-    const float angle = startAngle + position * (endAngle - startAngle);
+    const auto [radius, cx, cy, angle] = drawRotaryArc(g, x, y, width, height, position, startAngle, endAngle, slider,
+                                                       0.8f, Colour(0x20000000));
     const bool enabled = slider.isEnabled();
     const bool over = slider.isMouseOverOrDragging() && enabled;
-    const Rectangle<float> square(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-
-    g.setColour(enabled ? slider.findColour(Slider::rotarySliderFillColourId).withAlpha(over ? 1.0f : 0.7f)
-                        : Colour(0x80808080));
-    Path value;
-    value.addPieSegment(square, startAngle, angle, 0.8f);
-    g.fillPath(value);
-
-    g.setColour(Colour(0x20000000));
-    Path rest;
-    rest.addPieSegment(square, angle, endAngle, 0.8f);
-    g.fillPath(rest);
 
     auto knob = slider.findColour(Slider::thumbColourId).withMultipliedSaturation(slider.hasKeyboardFocus(true) ? 1.3f : 0.9f);
     if (over)

@@ -288,25 +288,11 @@ void SteelTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, in
                                   float startAngle, float endAngle, juce::Slider& slider)
 {
     using namespace juce;
-    const float radius = static_cast<float>(std::min(width / 2, height / 2) - 2);
-    const float cx = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
-    const float cy = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
-    const float angle = startAngle + position * (endAngle - startAngle);
+    const auto [radius, cx, cy, angle] = drawRotaryArc(g, x, y, width, height, position, startAngle, endAngle, slider,
+                                                       0.7f, Colours::black.withAlpha(0.1f));
     const bool enabled = slider.isEnabled();
     const bool over = slider.isMouseOverOrDragging() && enabled;
     const bool focused = slider.hasKeyboardFocus(true);
-    const Rectangle<float> square(cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
-
-    g.setColour(enabled ? slider.findColour(Slider::rotarySliderFillColourId).withAlpha(over ? 1.0f : 0.7f)
-                        : Colour(0x80808080));
-    Path value;
-    value.addPieSegment(square, startAngle, angle, 0.7f);
-    g.fillPath(value);
-
-    g.setColour(Colours::black.withAlpha(0.1f));
-    Path rest;
-    rest.addPieSegment(square, angle, endAngle, 0.7f);
-    g.fillPath(rest);
 
     // The knob stays grey whatever the slider's colours; only its dot follows the theme's thumb colour.
     const auto shade = [&](Colour c) {

@@ -8,11 +8,7 @@
 namespace
 {
 using namespace zolt::testing;
-
-const juce::Colour fg(0xffc3c6cc);
-const juce::Colour accent(0xffeeac18);
-const juce::Colour bg(0xff454954);
-const juce::Colour grey(0xff808080);
+using namespace zolt::testing::dark;
 
 class DarkThemeControlsTest : public UiTest
 {
@@ -66,9 +62,13 @@ TEST_F(DarkThemeControlsTest, TheThumbSitsWhereTheValuePutsItAndTheValueBarEndsT
         // The value bar (rows 8 to 15) runs from the track's start to the thumb in the accent at 0.7 alpha.
         const auto bar = over(over(grey, juce::Colours::black.withAlpha(0.2f)), accent.withAlpha(0.7f));
         if (position - 20 > 0)
+        {
             EXPECT_LE(channelDistance(image.getPixelAt(static_cast<int>(position) - 16, 12), bar), 12) << value;
+        }
         if (position + 20 < 200)
+        {
             EXPECT_GT(channelDistance(image.getPixelAt(static_cast<int>(position) + 16, 12), bar), 40) << value;
+        }
         EXPECT_FALSE(hasInkOutside(image, { 0, 0, 200, 24 }, grey));
     }
 }

@@ -7,11 +7,7 @@
 namespace
 {
 using namespace zolt::testing;
-
-const juce::Colour fg(0xffc3c6cc);
-const juce::Colour accent(0xffeeac18);
-const juce::Colour bg(0xff454954);
-const juce::Colour grey(0xff808080);
+using namespace zolt::testing::dark;
 
 class DarkThemeDrawingTest : public UiTest
 {

@@ -10,8 +10,6 @@ namespace
 {
 using namespace zolt::testing;
 
-const juce::Colour grey(0xff808080);
-
 class SteelThemeTest : public UiTest
 {
 protected:

@@ -6,6 +6,15 @@
 
 namespace zolt::testing
 {
+// The dark theme's palette, and a neutral background to paint on.
+namespace dark
+{
+inline const juce::Colour fg(0xffc3c6cc);
+inline const juce::Colour accent(0xffeeac18);
+inline const juce::Colour bg(0xff454954);
+} // namespace dark
+inline const juce::Colour grey(0xff808080);
+
 // An image of the size on a background of one colour, painted by the function.
 inline juce::Image paintPicture(int width, int height, juce::Colour background,
                                 const std::function<void(juce::Graphics&)>& painter)
