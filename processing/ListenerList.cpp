@@ -8,10 +8,7 @@ namespace
 thread_local const ListenerWalks::Scope* innermostWalk = nullptr;
 } // namespace
 
-ListenerWalks::Scope::Scope(const void* walkedList, std::atomic<int>& walkerCount)
-    : list(walkedList)
-    , walkers(walkerCount)
-    , outer(innermostWalk)
+ListenerWalks::Scope::Scope(std::atomic<int>& walkerCount) : walkers(walkerCount), outer(innermostWalk)
 {
     walkers.fetch_add(1);
     innermostWalk = this;
@@ -23,11 +20,11 @@ ListenerWalks::Scope::~Scope()
     walkers.fetch_sub(1);
 }
 
-int ListenerWalks::countOnThisThread(const void* list)
+int ListenerWalks::countOnThisThread(const std::atomic<int>& walkerCount)
 {
     int count = 0;
     for (const auto* walk = innermostWalk; walk != nullptr; walk = walk->outer)
-        if (walk->list == list)
+        if (&walk->walkers == &walkerCount)
             ++count;
     return count;
 }

@@ -15,11 +15,12 @@ namespace zolt::audio
 class ListenerWalks
 {
 public:
-    // Marks a walk of one list on the calling thread for its lifetime. No allocation, no lock.
+    // Counts a walk in a list's walker counter, and marks it as one of the calling thread, for its lifetime.
+    // No allocation, no lock.
     class Scope
     {
     public:
-        Scope(const void* list, std::atomic<int>& walkers);
+        explicit Scope(std::atomic<int>& walkerCount);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -27,13 +28,12 @@ public:
     private:
         friend class ListenerWalks;
 
-        const void* list;
         std::atomic<int>& walkers;
         const Scope* outer;
     };
 
-    // The walks of the list that the calling thread is in.
-    static int countOnThisThread(const void* list);
+    // The calling thread's walks counted in this counter.
+    static int countOnThisThread(const std::atomic<int>& walkerCount);
 };
 
 // A list of non-owning listener pointers that any thread may walk while the message thread adds and
@@ -98,15 +98,20 @@ public:
                     block->slots[i].store(nullptr);
         }
 
-        // The slots are cleared before the walkers are read, and a walker counts itself before it reads a
-        // slot (all sequentially consistent): a walk this loop does not see cannot see the listener.
-        const int own = ListenerWalks::countOnThisThread(this);
-        while (walkers.load() > own)
-            std::this_thread::yield();
+        // The slots are cleared before a counter is read, and a walker counts itself before it reads a slot
+        // (all sequentially consistent): a walk that a wait below does not see cannot see the listener.
+        // New walks count themselves in the counter of the current epoch, so neither wait can be drawn out
+        // by walks that start after it: first the walks of the previous epoch end, then, after the switch,
+        // those of this one.
+        const unsigned int epoch = currentEpoch.load();
+        waitForWalks(walkers[(epoch + 1) % 2]);
+        currentEpoch.store(epoch + 1);
+        waitForWalks(walkers[epoch % 2]);
 
         // Walks that start from now on read the current block; older ones can go when none of this thread's
         // walks still holds one.
-        if (own == 0 && blocks.size() > 1)
+        if (blocks.size() > 1 && ListenerWalks::countOnThisThread(walkers[0]) == 0
+            && ListenerWalks::countOnThisThread(walkers[1]) == 0)
         {
             auto kept = std::move(blocks.back());
             blocks.clear();
@@ -118,7 +123,7 @@ public:
     template <typename Function>
     void call(Function&& f) const
     {
-        const ListenerWalks::Scope scope(this, walkers);
+        const ListenerWalks::Scope scope(walkers[currentEpoch.load() % 2]);
         const auto* block = current.load();
         const auto count = block->count.load();
         for (std::size_t i = 0; i < count; ++i)
@@ -151,7 +156,17 @@ private:
     // The current block last; earlier ones only until no walk can hold them.
     std::vector<std::unique_ptr<Block>> blocks;
     std::atomic<Block*> current;
-    mutable std::atomic<int> walkers{ 0 };
+    // Walks in progress, counted by the epoch they started in; every removal starts a new epoch.
+    mutable std::atomic<int> walkers[2] = { 0, 0 };
+    std::atomic<unsigned int> currentEpoch{ 0 };
     std::mutex writeLock;
+
+    // Until the counter holds only the calling thread's own walks.
+    static void waitForWalks(const std::atomic<int>& counter)
+    {
+        const int own = ListenerWalks::countOnThisThread(counter);
+        while (counter.load() > own)
+            std::this_thread::yield();
+    }
 };
 } // namespace zolt::audio

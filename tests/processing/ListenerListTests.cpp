@@ -49,15 +49,17 @@ public:
 
     void parameterChanged(int, float, void*) override
     {
+        probe.calls.fetch_add(1);
+        // Some work, as an editor posting a message does; the call must be over before removal returns.
+        for (int i = 0; i < 1000; ++i)
+            ownCalls.fetch_add(1, std::memory_order_relaxed);
         if (probe.removed.load())
             probe.callsAfterRemoval.fetch_add(1);
-        probe.calls.fetch_add(1);
-        ++ownCalls; // touches the listener itself, as an editor does
     }
 
 private:
     Probe& probe;
-    int ownCalls = 0;
+    std::atomic<int> ownCalls{ 0 }; // touched by every call, as an editor touches itself
 };
 } // namespace
 
