@@ -115,6 +115,11 @@ public:
         is not accepted or not a UUID, an id or value that is not a number) returns false and changes
         nothing. A value that is NaN or infinite is refused for its parameter alone. */
     bool loadPresetXml(juce::XmlElement* preset);
+
+    /** Whether loadPresetXml takes the document; changes nothing. With wholeOnly, a value that is NaN or
+        infinite refuses the whole document too: preset text from outside the program (the clipboard, a
+        file the user picks) is taken whole or not at all. */
+    bool canLoadPresetXml(const juce::XmlElement& preset, bool wholeOnly);
     bool loadCustomDataElements(juce::XmlElement* customData);
 
     bool exportToPresetFile(const juce::File& file, bool withName);

@@ -71,15 +71,21 @@ bool readPresetValue(const juce::XmlElement& entry, int& id, float& value, bool&
     return true;
 }
 
-bool isWellFormed(const juce::XmlElement& settings)
+/** Whether every entry reads (readPresetValue); with wholeOnly also every value present is a finite number. */
+bool isWellFormed(const juce::XmlElement& settings, bool wholeOnly)
 {
     int id;
     float value;
     bool usable;
 
     for (auto* entry : settings.getChildIterator())
+    {
         if (!readPresetValue(*entry, id, value, usable))
             return false;
+
+        if (wholeOnly && id >= 0 && entry->hasAttribute("value") && !usable)
+            return false;
+    }
 
     return true;
 }
@@ -148,19 +154,11 @@ bool ProcessorSettingsManager::loadPresetXml(juce::XmlElement* preset)
     if (preset == nullptr)
         return false;
 
-    auto* settings = preset->getChildByName(parameterSettingsTag);
-
     // Everything that can refuse the document is checked before the first value changes.
-    if (settings == nullptr)
+    if (!canLoadPresetXml(*preset, false))
         return false;
 
-    const auto processorId = settings->getStringAttribute("processor-id");
-
-    if (processorId.isNotEmpty() && !isAcceptedProcessorId(processorId))
-        return false;
-
-    if (!isWellFormed(*settings) || !acceptsPreset(*preset))
-        return false;
+    auto* settings = preset->getChildByName(parameterSettingsTag);
 
     {
         const NotReadyScope notReady(*managedProcessor);
@@ -195,6 +193,21 @@ bool ProcessorSettingsManager::loadPresetXml(juce::XmlElement* preset)
         loadCustomDataElements(customData);
 
     return true;
+}
+
+bool ProcessorSettingsManager::canLoadPresetXml(const juce::XmlElement& preset, bool wholeOnly)
+{
+    auto* settings = preset.getChildByName(parameterSettingsTag);
+
+    if (settings == nullptr)
+        return false;
+
+    const auto processorId = settings->getStringAttribute("processor-id");
+
+    if (processorId.isNotEmpty() && !isAcceptedProcessorId(processorId))
+        return false;
+
+    return isWellFormed(*settings, wholeOnly) && acceptsPreset(preset);
 }
 
 bool ProcessorSettingsManager::loadCustomDataElements(juce::XmlElement* customData)

@@ -189,6 +189,36 @@ TEST_F(PresetXml, EntriesAreReadLeniently)
     EXPECT_EQ(processor.getParameterValue(3), 60.0f);
 }
 
+TEST_F(PresetXml, TextFromOutsideIsTakenWholeOrNotAtAll)
+{
+    struct Case
+    {
+        juce::String text;
+        bool taken;      // by loadPresetXml
+        bool takenWhole; // as text from the clipboard or a file the user picks
+    };
+
+    const Case cases[] = {
+        { presetText("<Parameter id=\"0\" value=\"-6\"/>"), true, true },
+        { presetText("<Parameter id=\"0\" value=\"1e300\"/><Parameter value=\"nan\"/>"), true, true },
+        { presetText("<Parameter id=\"0\" value=\"nan\"/><Parameter id=\"3\" value=\"75\"/>"), true, false },
+        { presetText("<Parameter id=\"9\" value=\"-inf\"/>"), true, false },
+        { presetText("<Parameter id=\"0\" value=\"-6\"/>", "processor-id=\"00000000-0000-0000-0000000000000001\""),
+          false, false },
+        { presetText("<Parameter id=\"0\" value=\"loud\"/>"), false, false },
+        { "<Preset/>", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto document = parse(c.text);
+        ASSERT_NE(document, nullptr) << c.text;
+        EXPECT_EQ(processor.canLoadPresetXml(*document, false), c.taken) << c.text;
+        EXPECT_EQ(processor.canLoadPresetXml(*document, true), c.takenWhole) << c.text;
+        EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f)) << c.text;
+    }
+}
+
 TEST_F(PresetXml, IgnoredParametersSurviveLoadsAndResets)
 {
     processor.setPresetParametersToIgnore({ 0, 1 });
