@@ -20,6 +20,9 @@ public:
     // Re-reads the description and the normalisation bounds.
     void update();
 
+    // The processor's id of the parameter (the host's index counts only the ids that exist).
+    int getParameterId() const { return index; }
+
     float getValue() const override;
     void setValue(float newValue) override;
     float getDefaultValue() const override;

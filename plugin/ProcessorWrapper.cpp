@@ -1,6 +1,7 @@
 #include "plugin/ProcessorWrapper.h"
 
 #include "plugin/ParameterWrapper.h"
+#include "plugin/ProcessorEditorWrapper.h"
 
 #include "foundation/EditingCore.h"
 
@@ -106,12 +107,20 @@ bool ProcessorWrapper::producesMidi() const
 
 juce::AudioProcessorEditor* ProcessorWrapper::createEditor()
 {
-    return nullptr;
+    // Every editor component draws with the shared theme and takes its typefaces from it.
+    juce::LookAndFeel::setDefaultLookAndFeel(theme::themePtr.get());
+
+    std::unique_ptr<audio::ProcessorUI> editor(processor->createUserInterface());
+    if (editor == nullptr)
+        return nullptr;
+
+    reloadUiProperties(*editor);
+    return new ProcessorEditorWrapper(std::move(editor), *this);
 }
 
 bool ProcessorWrapper::hasEditor() const
 {
-    return false;
+    return processor->hasUserInterface();
 }
 
 juce::pointer_sized_int ProcessorWrapper::handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int,

@@ -5,6 +5,7 @@
 #include "plugin/SharedPropertiesFile.h"
 #include "processing/AudioFormat.h"
 #include "processing/BaseAudioProcessor.h"
+#include "ui/editors/ProcessorUI.h"
 #include "ui/widgets/DarkTheme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -104,6 +105,10 @@ public:
     static juce::String getPropertiesFileApplicationName(const juce::String& pluginName, int majorVersionNumber);
     void loadProcessorProperties();
     void saveProcessorProperties();
+    // The editor's persistent settings (key "<processor name>-Settings", element "UI-SETTINGS"): read back
+    // into the editor's existing properties, each re-announced; written whenever an editor closes.
+    void reloadUiProperties(audio::ProcessorUI& editor);
+    void saveUiProperties(audio::ProcessorUI& editor);
 
     // Resolves the UI language, loads the translation file and installs the translation hook.
     void initializeLocalization();
@@ -177,6 +182,13 @@ private:
 
     // The key of the processor's persistent properties: its name, blanks turned into dashes, then suffix.
     juce::String getSettingsKey(const char* suffix) const;
+    // The stored texts of the listed keys converted in place into the container's values, each announced.
+    void loadPersistentProperties(PropertyContainer& container, const std::vector<std::tuple<int, std::string>>& list,
+                                  const juce::String& key);
+    // The listed properties the container holds, as the text of one element under the key.
+    void savePersistentProperties(const PropertyContainer& container,
+                                  const std::vector<std::tuple<int, std::string>>& list, const juce::String& key,
+                                  const char* elementName);
     void internalProcess(juce::AudioBuffer<float>& buffer, bool bypassed);
     // Empties the delay queue and, with an output delay, primes it with that many zero samples.
     void restartDelayQueue();

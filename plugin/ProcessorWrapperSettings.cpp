@@ -68,36 +68,7 @@ juce::String ProcessorWrapper::getSettingsKey(const char* suffix) const
 
 void ProcessorWrapper::loadProcessorProperties()
 {
-    const auto list = getPersistentProperties(*processor);
-    const auto element = propertiesFile->getXmlValue(getSettingsKey("-Processor-Settings"));
-    if (element == nullptr)
-        return;
-
-    std::map<juce::String, int> idsByKey;
-    for (const auto& [id, key] : list)
-        idsByKey.emplace(juce::String::fromUTF8(key.c_str()), id); // a repeated key keeps its first id
-
-    for (auto* child : element->getChildIterator())
-    {
-        const auto found = idsByKey.find(child->getTagName());
-        if (found == idsByKey.end())
-            continue;
-
-        const int id = found->second;
-        const auto stored = processor->properties.find(id);
-        if (stored == processor->properties.end() || stored->second.impl == nullptr)
-            continue; // nothing to convert into: the processor does not hold this property
-
-        try
-        {
-            stored->second.impl->fromString(child->getStringAttribute("val").toStdString());
-            processor->notifyPropertyChange(id);
-        }
-        catch (...)
-        {
-            // An unconvertible value keeps the property as it was; the others still apply.
-        }
-    }
+    loadPersistentProperties(*processor, getPersistentProperties(*processor), getSettingsKey("-Processor-Settings"));
 }
 
 void ProcessorWrapper::saveProcessorProperties()
@@ -107,17 +78,72 @@ void ProcessorWrapper::saveProcessorProperties()
     const auto list = getPersistentProperties(*processor);
     if (list.empty())
         return;
+    savePersistentProperties(*processor, list, getSettingsKey("-Processor-Settings"), "PROCESSOR-SETTINGS");
+}
 
-    juce::XmlElement element("PROCESSOR-SETTINGS");
-    for (const auto& [id, key] : list)
+void ProcessorWrapper::reloadUiProperties(audio::ProcessorUI& editor)
+{
+    std::vector<std::tuple<int, std::string>> list;
+    editor.getPersistentProperties(list);
+    loadPersistentProperties(editor, list, getSettingsKey("-Settings"));
+}
+
+void ProcessorWrapper::saveUiProperties(audio::ProcessorUI& editor)
+{
+    std::vector<std::tuple<int, std::string>> list;
+    editor.getPersistentProperties(list);
+    savePersistentProperties(editor, list, getSettingsKey("-Settings"), "UI-SETTINGS");
+}
+
+void ProcessorWrapper::loadPersistentProperties(PropertyContainer& container,
+                                                const std::vector<std::tuple<int, std::string>>& list,
+                                                const juce::String& key)
+{
+    const auto element = propertiesFile->getXmlValue(key);
+    if (element == nullptr)
+        return;
+
+    std::map<juce::String, int> idsByKey;
+    for (const auto& [id, name] : list)
+        idsByKey.emplace(juce::String::fromUTF8(name.c_str()), id); // a repeated key keeps its first id
+
+    for (auto* child : element->getChildIterator())
     {
-        const auto stored = processor->properties.find(id);
-        if (stored == processor->properties.end() || stored->second.impl == nullptr)
+        const auto found = idsByKey.find(child->getTagName());
+        if (found == idsByKey.end())
             continue;
-        element.createNewChildElement(juce::String::fromUTF8(key.c_str()))
+
+        const int id = found->second;
+        const auto stored = container.properties.find(id);
+        if (stored == container.properties.end() || stored->second.impl == nullptr)
+            continue; // nothing to convert into: the container does not hold this property
+
+        try
+        {
+            stored->second.impl->fromString(child->getStringAttribute("val").toStdString());
+            container.notifyPropertyChange(id);
+        }
+        catch (...)
+        {
+            // An unconvertible value keeps the property as it was; the others still apply.
+        }
+    }
+}
+
+void ProcessorWrapper::savePersistentProperties(const PropertyContainer& container,
+                                                const std::vector<std::tuple<int, std::string>>& list,
+                                                const juce::String& key, const char* elementName)
+{
+    juce::XmlElement element(elementName);
+    for (const auto& [id, name] : list)
+    {
+        const auto stored = container.properties.find(id);
+        if (stored == container.properties.end() || stored->second.impl == nullptr)
+            continue;
+        element.createNewChildElement(juce::String::fromUTF8(name.c_str()))
             ->setAttribute("val", juce::String::fromUTF8(stored->second.impl->toString().c_str()));
     }
-    propertiesFile->setOwnValue(getSettingsKey("-Processor-Settings"), element);
+    propertiesFile->setOwnValue(key, element);
 }
 
 juce::String ProcessorWrapper::getDefaultLanguageCode(const juce::String& displayLanguage)

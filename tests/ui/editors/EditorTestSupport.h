@@ -1,0 +1,130 @@
+#pragma once
+
+#include "processing/BaseAudioProcessor.h"
+#include "ui/UiTestSupport.h"
+#include "ui/editors/ProcessorParameterSlider.h"
+#include "ui/editors/ProcessorUI.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zolt::testing
+{
+// What an editor of the tests did; it outlives the editor, so that a call after the editor closed is seen.
+struct EditorLog
+{
+    std::vector<std::pair<int, float>> parameterUpdates;
+    int fullUpdates = 0;
+    bool calledOffTheMessageThread = false;
+};
+
+// A small editor of the tests' own: a slider per parameter, named after it, two buttons named "Program 1"
+// and "Program 2", a toggle named "Freeze", and a slider named after parameter 0 inside a group component.
+class TestEditor : public audio::ProcessorUI
+{
+public:
+    TestEditor(audio::BaseAudioProcessor* processorToEdit, std::shared_ptr<EditorLog> editorLog, int width = 300,
+               int height = 200)
+        : ProcessorUI(processorToEdit)
+        , log(std::move(editorLog))
+    {
+        for (int id = 0; id < processor->getNumOfParameters(); ++id)
+            if (processor->hasParameter(id))
+            {
+                auto slider = std::make_unique<ProcessorParameterSlider>(
+                    juce::String::fromUTF8(processor->getParameterDescription(id).name.c_str()));
+                slider->attach(processor, id);
+                addAndMakeVisible(*slider);
+                sliders.emplace_back(id, std::move(slider));
+            }
+
+        for (auto* button : { &programOne, &programTwo })
+            addAndMakeVisible(*button);
+        addAndMakeVisible(freeze);
+        addAndMakeVisible(group);
+        group.addAndMakeVisible(nestedSlider);
+
+        setSize(width, height);
+    }
+
+    void updateParameterControl(int id, float value) override
+    {
+        note();
+        log->parameterUpdates.emplace_back(id, value);
+        ProcessorUI::updateParameterControl(id, value);
+    }
+
+    void updateParameterControls() override
+    {
+        note();
+        ++log->fullUpdates;
+        for (auto& [id, slider] : sliders)
+            slider->attach(processor, id);
+    }
+
+    void paint(juce::Graphics& g) override { paintBackground(g, getWidth(), getHeight()); }
+
+    ProcessorParameterSlider* sliderFor(int id)
+    {
+        for (auto& [sliderId, slider] : sliders)
+            if (sliderId == id)
+                return slider.get();
+        return nullptr;
+    }
+
+    using ProcessorUI::constrainer;
+    using ProcessorUI::performPresetMenuCommand;
+    using ProcessorUI::presetMenu;
+    using ProcessorUI::tooltipWindow;
+
+    std::shared_ptr<EditorLog> log;
+    std::vector<std::pair<int, std::unique_ptr<ProcessorParameterSlider>>> sliders;
+    juce::TextButton programOne{ "Program 1" };
+    juce::TextButton programTwo{ "Program 2" };
+    juce::ToggleButton freeze{ "Freeze" };
+    juce::GroupComponent group{ "Group" };
+    juce::Slider nestedSlider{ "Mix (nested)" };
+
+private:
+    void note()
+    {
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            log->calledOffTheMessageThread = true;
+    }
+};
+
+// A mouse event of the main mouse source on the component.
+inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
+                                   juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false,
+                                   juce::Point<float> downPosition = {})
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, modifiers, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &component, &component, now, downPosition, now, clicks, dragged);
+}
+
+// Records gestures and changes of a processor's parameters as text, in order.
+class ParameterRecorder : public audio::BaseAudioProcessor::Listener
+{
+public:
+    explicit ParameterRecorder(audio::BaseAudioProcessor& p) : processor(p) { processor.addListener(this); }
+    ~ParameterRecorder() override { processor.removeListener(this); }
+
+    void parameterChanged(int id, float value, void*) override
+    {
+        log.push_back("value " + std::to_string(id) + " " + juce::String(value, 3).toStdString());
+    }
+    void parameterStartGesture(int id) override { log.push_back("begin " + std::to_string(id)); }
+    void parameterEndGesture(int id) override { log.push_back("end " + std::to_string(id)); }
+
+    std::vector<std::string> log;
+
+private:
+    audio::BaseAudioProcessor& processor;
+};
+} // namespace zolt::testing

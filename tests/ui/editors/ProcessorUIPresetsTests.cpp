@@ -1,0 +1,256 @@
+#include "ui/editors/EditorTestSupport.h"
+
+#include "processing/SettingsTestProcessor.h"
+#include "ui/UiTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace zolt;
+using namespace zolt::testing;
+using ::testing::ElementsAre;
+using zolt::audio::ProcessorUI;
+
+namespace
+{
+class ProcessorUIPresetsTest : public UiTest
+{
+protected:
+    ProcessorUIPresetsTest()
+    {
+        ignoreXErrors();
+        processor.setValues(-3.0f, 0.0f, 50.0f);
+        processor.setCurrentPresetName("Mine");
+    }
+
+    ~ProcessorUIPresetsTest() override { juce::SystemClipboard::copyTextToClipboard({}); }
+
+    // The notice's title and text, and the notice closed; empty when there was none.
+    juce::String takeNotice()
+    {
+        auto* notice = editor->getNotice();
+        if (notice == nullptr)
+            return {};
+        const auto text = notice->getDescription();
+        delete notice;
+        return text;
+    }
+
+    // The menu as lines: "[header]", "id name", "id name (disabled)", "--", "> sub-menu" with its items indented.
+    static std::vector<std::string> describe(const juce::PopupMenu& menu, const std::string& indent = {})
+    {
+        std::vector<std::string> lines;
+        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
+        {
+            const auto& entry = item.getItem();
+            const auto name = entry.text.toStdString();
+            if (entry.isSectionHeader)
+                lines.push_back(indent + "[" + name + "]");
+            else if (entry.isSeparator)
+                lines.push_back(indent + "--");
+            else if (entry.subMenu != nullptr)
+            {
+                lines.push_back(indent + "> " + name);
+                for (const auto& line : describe(*entry.subMenu, indent + "  "))
+                    lines.push_back(line);
+            }
+            else
+                lines.push_back(indent + std::to_string(entry.itemID) + " " + name
+                                + (entry.isEnabled ? "" : " (disabled)"));
+        }
+        return lines;
+    }
+
+    juce::File userFolder() const { return processor.getUserPresetDirectory(); }
+
+    SettingsTestProcessor processor{ processorNameForTest() };
+    TemporaryFolder folder;
+    std::shared_ptr<EditorLog> log = std::make_shared<EditorLog>();
+    std::unique_ptr<TestEditor> editor = std::make_unique<TestEditor>(&processor, log);
+};
+} // namespace
+
+TEST_F(ProcessorUIPresetsTest, TheMenuListsFactoryAndUserPresetsAndTheExchange)
+{
+    folder.write("Factory/Bright.xml", presetWithValues(1.0f, 1.0f, 10.0f));
+    folder.write("Factory/Vocals/Airy.xml", presetWithValues(2.0f, 1.0f, 20.0f));
+    folder.write("Factory/Vocals/Close.xml", presetWithValues(3.0f, 1.0f, 30.0f));
+    processor.setFactoryPresetFolder(folder.folder.getChildFile("Factory"));
+    userFolder().getChildFile("Dark.xml").replaceWithText(presetWithValues(4.0f, 1.0f, 40.0f));
+
+    juce::SystemClipboard::copyTextToClipboard({});
+    editor->updatePresetMenu();
+    EXPECT_THAT(describe(editor->presetMenu),
+                ElementsAre("[Factory presets]", "> Vocals", "  8450 Airy", "  8451 Close", "8449 Bright", "8448 Reset",
+                            "[User presets]", "8452 Dark", "[Import & export]", "8208 Save user preset file...",
+                            "8209 Load user preset file...", "--", "8210 Copy to clipboard",
+                            "8211 Paste from clipboard (disabled)"));
+
+    // Any text makes paste possible; files added meanwhile appear at the next showing.
+    juce::SystemClipboard::copyTextToClipboard("not a preset");
+    userFolder().getChildFile("Later.xml").replaceWithText(presetWithValues(5.0f, 1.0f, 50.0f));
+    editor->updatePresetMenu();
+    const auto lines = describe(editor->presetMenu);
+    EXPECT_EQ(lines.back(), "8211 Paste from clipboard");
+    EXPECT_THAT(lines, ::testing::Contains("8453 Later"));
+}
+
+TEST_F(ProcessorUIPresetsTest, ChoosingAPresetLoadsItAndCanBeUndone)
+{
+    folder.write("Factory/Bright.xml", presetWithValues(1.0f, 2.0f, 10.0f));
+    processor.setFactoryPresetFolder(folder.folder.getChildFile("Factory"));
+    editor->updatePresetMenu();
+
+    editor->performPresetMenuCommand(TestEditor::firstPresetCommandId + 1);
+    EXPECT_THAT(processor.values(), ElementsAre(1.0f, 2.0f, 10.0f));
+    EXPECT_EQ(processor.getCurrentPresetName(), "Bright");
+
+    editor->performPresetMenuCommand(TestEditor::firstPresetCommandId); // "Reset"
+    EXPECT_THAT(processor.values(), ElementsAre(0.0f, 1.0f, 40.0f));
+
+    processor.undo();
+    EXPECT_THAT(processor.values(), ElementsAre(1.0f, 2.0f, 10.0f));
+    processor.undo();
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+
+    editor->performPresetMenuCommand(0); // dismissed
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}
+
+TEST_F(ProcessorUIPresetsTest, CopyInOneInstanceAndPasteInAnother)
+{
+    SettingsTestProcessor other(processorNameForTest() + " other");
+    TestEditor otherEditor(&other, std::make_shared<EditorLog>());
+
+    editor->copyPresetToClipboard();
+    EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().startsWith("<?xml"));
+
+    otherEditor.pastePresetFromClipboard();
+    EXPECT_THAT(other.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+    EXPECT_EQ(other.getCurrentPresetName(), "Mine");
+    EXPECT_EQ(otherEditor.getNotice(), nullptr);
+}
+
+TEST_F(ProcessorUIPresetsTest, TextThatIsNoPresetOfThisProcessorChangesNothingAndSaysSo)
+{
+    const juce::String texts[] = {
+        "",
+        "Hello from another program",
+        "<Preset><ParameterSettings processor-id=\"0badcafe-0001-0002-0001020304050607\">",
+        "<Settings><Other/></Settings>",
+        presetText("<Parameter id=\"0\" value=\"-6\"/>", "processor-id=\"00000000-0000-0000-0000000000000001\""),
+        presetText("<Parameter id=\"0\" value=\"-6\"/><Parameter id=\"3\" value=\"nan\"/>"),
+        presetText("<Parameter id=\"0\" value=\"inf\"/>"),
+        presetText("<Parameter id=\"0\" value=\"loud\"/>"),
+    };
+
+    for (const auto& text : texts)
+    {
+        juce::SystemClipboard::copyTextToClipboard(text);
+        editor->pastePresetFromClipboard();
+        EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f)) << text;
+        EXPECT_EQ(processor.getCurrentPresetName(), "Mine") << text;
+        EXPECT_EQ(takeNotice(), "Preset not loaded. The clipboard holds no preset of " + editor->getName()
+                                    + ". Nothing was changed.")
+            << text;
+    }
+
+    const auto file = folder.write("Foreign.xml", texts[4]);
+    processor.storeUndoState();
+    processor.setValues(-6.0f, 2.0f, 60.0f);
+    editor->loadPresetFile(file.getFullPathName());
+    EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 60.0f));
+    EXPECT_EQ(takeNotice(), "Preset not loaded. The file Foreign.xml holds no preset of " + editor->getName()
+                                + ". Nothing was changed.");
+
+    // No undo step was stored for the refused file: undo goes back past it.
+    processor.undo();
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}
+
+TEST_F(ProcessorUIPresetsTest, LoadingAFileTakesItsNameAndIsOneUndoStep)
+{
+    const auto file = folder.write("Warm Room.xml", presetWithValues(-12.0f, 3.0f, 75.0f));
+    const auto updatesBefore = log->fullUpdates;
+
+    editor->loadPresetFile(file.getFullPathName());
+    EXPECT_THAT(processor.values(), ElementsAre(-12.0f, 3.0f, 75.0f));
+    EXPECT_EQ(processor.getCurrentPresetName(), "Warm Room");
+    EXPECT_EQ(editor->getNotice(), nullptr);
+    dispatchPendingMessages();
+    EXPECT_GT(log->fullUpdates, updatesBefore); // the controls follow through the processor's messages
+
+    processor.undo();
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}
+
+TEST_F(ProcessorUIPresetsTest, SavingWritesIntoTheUserPresetFolderOnly)
+{
+    const auto updatesBefore = log->fullUpdates;
+    editor->savePresetFile(userFolder().getChildFile("My Hall.xml").getFullPathName());
+    EXPECT_EQ(processor.getCurrentPresetName(), "My Hall");
+    EXPECT_EQ(log->fullUpdates, updatesBefore + 1);
+    EXPECT_THAT(describe(editor->presetMenu), ::testing::Contains(::testing::EndsWith(" My Hall")));
+
+    // The file holds the settings without a name.
+    const auto written = juce::XmlDocument::parse(userFolder().getChildFile("My Hall.xml"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_FALSE(written->getChildByName("ParameterSettings")->hasAttribute("preset-name"));
+
+    // A bare name, a name without extension and a sub-folder all stay inside.
+    editor->savePresetFile("Plain");
+    editor->savePresetFile(userFolder().getChildFile("No extension").getFullPathName());
+    editor->savePresetFile(userFolder().getChildFile("Vocals/Deep.xml").getFullPathName());
+    for (const auto* name : { "Plain.xml", "No extension.xml", "Vocals/Deep.xml" })
+        EXPECT_TRUE(userFolder().getChildFile(name).existsAsFile()) << name;
+    EXPECT_EQ(editor->getNotice(), nullptr);
+
+    // Whatever is typed, nothing is written outside.
+    const auto outside = folder.folder.getChildFile("Outside");
+    outside.createDirectory();
+    ASSERT_TRUE(outside.createSymbolicLink(userFolder().getChildFile("Link"), true));
+    const juce::String attempts[] = {
+        outside.getChildFile("Out.xml").getFullPathName(),
+        userFolder().getFullPathName() + "/../Escape.xml",
+        userFolder().getFullPathName() + "/Vocals/../../Escape.xml",
+        userFolder().getChildFile("Link").getFullPathName() + "/Evil.xml",
+        "../Escape",
+        userFolder().getFullPathName(),
+    };
+    for (const auto& path : attempts)
+    {
+        editor->savePresetFile(path);
+        EXPECT_TRUE(takeNotice().startsWith("Preset not saved. User presets are saved in the user preset folder only"))
+            << path;
+        EXPECT_EQ(processor.getCurrentPresetName(), "Deep") << path;
+    }
+    EXPECT_EQ(outside.getNumberOfChildFiles(juce::File::findFiles), 0);
+    EXPECT_FALSE(userFolder().getParentDirectory().getChildFile("Escape.xml").exists());
+    EXPECT_FALSE(userFolder().getSiblingFile("Presets.xml").exists());
+}
+
+TEST_F(ProcessorUIPresetsTest, DialogsAndMenusOpenWhenTheEditorClosesReachNothing)
+{
+    for (const auto action : { &ProcessorUI::loadPresetFile, &ProcessorUI::savePresetFile })
+    {
+        editor = std::make_unique<TestEditor>(&processor, log);
+        ((*editor).*action)({});
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+        editor.reset();
+        dispatchPendingMessages();
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ(juce::TopLevelWindow::getNumTopLevelWindows(), 0);
+    }
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+    EXPECT_EQ(userFolder().getNumberOfChildFiles(juce::File::findFiles), 0);
+
+    // The preset menu: its answer, when it comes after the close, reaches nothing.
+    editor = std::make_unique<TestEditor>(&processor, log);
+    editor->setSize(300, 200);
+    editor->showPresetMenu(&editor->programOne);
+    editor.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    dispatchPendingMessages();
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}

@@ -1,0 +1,261 @@
+// The preset side of the editor base: the preset menu, preset files and preset text on the clipboard.
+// The presets themselves, their folders and their format belong to the processor's settings manager.
+
+#include "ui/editors/ProcessorUI.h"
+
+#include "processing/ProcessorSettingsManager.h"
+
+#include <filesystem>
+
+namespace zolt::audio
+{
+namespace
+{
+const juce::Identifier folderType("PresetFolder");
+const juce::Identifier presetType("Preset");
+const juce::Identifier nameProperty("Name");
+const juce::Identifier indexProperty("Index");
+
+// Preset text from outside the program (the clipboard, a file the user picked) as an XML element.
+std::unique_ptr<juce::XmlElement> parsePresetText(const juce::String& text)
+{
+    return juce::XmlDocument::parse(text);
+}
+
+// Whether the file lies in the folder or below it, once symbolic links and ".." are resolved.
+bool isInsideFolder(const juce::File& file, const juce::File& folder)
+{
+    if (folder == juce::File())
+        return false;
+
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical(file.getFullPathName().toStdString(), error);
+    if (error)
+        return false;
+    const auto root = std::filesystem::weakly_canonical(folder.getFullPathName().toStdString(), error);
+    if (error)
+        return false;
+
+    const auto relative = target.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+// A name typed without a folder means a file in the user preset folder.
+juce::File resolvePresetPath(const juce::String& path, const ProcessorSettingsManager& manager)
+{
+    if (juce::File::isAbsolutePath(path))
+        return juce::File(path);
+    return manager.getUserPresetFile(path.upToLastOccurrenceOf(".xml", false, true));
+}
+} // namespace
+
+void ProcessorUI::showPresetMenu(juce::Component* target)
+{
+    updatePresetMenu();
+
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr)
+        options = options.withTargetComponent(target);
+
+    presetMenu.showMenuAsync(options,
+                             [editor = juce::Component::SafePointer<ProcessorUI>(this)](int result)
+                             {
+                                 if (editor != nullptr)
+                                     editor->performPresetMenuCommand(result);
+                             });
+}
+
+void ProcessorUI::performPresetMenuCommand(int result)
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    switch (result)
+    {
+        case savePresetFileCommandId:
+            savePresetFile({});
+            break;
+        case loadPresetFileCommandId:
+            loadPresetFile({});
+            break;
+        case copyPresetCommandId:
+            copyPresetToClipboard();
+            break;
+        case pastePresetCommandId:
+            pastePresetFromClipboard();
+            break;
+        default:
+            if (result >= firstPresetCommandId)
+                manager->setCurrentPresetIndex(result - firstPresetCommandId);
+            break;
+    }
+}
+
+void ProcessorUI::updatePresetMenu()
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    manager->updatePresetTree();
+    presetMenu.clear();
+
+    const auto tree = manager->getPresetTree();
+    for (const auto& folder : tree)
+    {
+        presetMenu.addSectionHeader(juce::translate(folder.getProperty(nameProperty).toString()));
+        loadPresetEntries(presetMenu, folder);
+    }
+
+    presetMenu.addSectionHeader(juce::translate("Import & export"));
+    presetMenu.addItem(savePresetFileCommandId, juce::translate("Save user preset file..."));
+    presetMenu.addItem(loadPresetFileCommandId, juce::translate("Load user preset file..."));
+    presetMenu.addSeparator();
+    presetMenu.addItem(copyPresetCommandId, juce::translate("Copy to clipboard"));
+    presetMenu.addItem(pastePresetCommandId, juce::translate("Paste from clipboard"),
+                       juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+}
+
+void ProcessorUI::loadPresetEntries(juce::PopupMenu& menu, const juce::ValueTree& folder)
+{
+    for (const auto& child : folder)
+    {
+        if (child.hasType(folderType))
+        {
+            juce::PopupMenu subMenu;
+            loadPresetEntries(subMenu, child);
+            menu.addSubMenu(child.getProperty(nameProperty).toString(), subMenu);
+        }
+        else if (child.hasType(presetType))
+        {
+            menu.addItem(firstPresetCommandId + static_cast<int>(child.getProperty(indexProperty)),
+                         child.getProperty(nameProperty).toString());
+        }
+    }
+}
+
+void ProcessorUI::loadPresetFile(const juce::String& path)
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    if (path.isNotEmpty())
+    {
+        const auto file = resolvePresetPath(path, *manager);
+        const auto preset = takePresetText(
+            file.loadFileAsString(),
+            juce::translate("The file #FILENAME# holds no preset of #PLUGINNAME#. Nothing was changed.")
+                .replace("#FILENAME#", file.getFileName()));
+        if (preset == nullptr)
+            return;
+
+        manager->storeUndoState();
+        if (manager->loadPresetXml(preset.get()))
+            manager->setCurrentPresetName(file.getFileNameWithoutExtension());
+        return;
+    }
+
+    choosePresetFile(juce::translate("Please select the preset file you want to import..."),
+                     juce::FileBrowserComponent::openMode, &ProcessorUI::loadPresetFile);
+}
+
+void ProcessorUI::savePresetFile(const juce::String& path)
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    if (path.isNotEmpty())
+    {
+        writePresetFile(resolvePresetPath(path, *manager));
+        return;
+    }
+
+    choosePresetFile(juce::translate("Please choose a file name for the preset file you want to export..."),
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                     &ProcessorUI::savePresetFile);
+}
+
+void ProcessorUI::choosePresetFile(const juce::String& title, int modeFlags,
+                                   void (ProcessorUI::*then)(const juce::String& path))
+{
+    fileChooser = std::make_unique<juce::FileChooser>(title, getSettingsManager()->getUserPresetDirectory(), "*.xml");
+    fileChooser->launchAsync(modeFlags | juce::FileBrowserComponent::canSelectFiles,
+                             [editor = juce::Component::SafePointer<ProcessorUI>(this), then](const juce::FileChooser& chooser)
+                             {
+                                 const auto file = chooser.getResult();
+                                 if (editor != nullptr && file != juce::File())
+                                     ((*editor).*then)(file.getFullPathName());
+                             });
+}
+
+void ProcessorUI::writePresetFile(const juce::File& chosenFile)
+{
+    auto* manager = getSettingsManager();
+    const auto title = juce::translate("Preset not saved");
+
+    // Only "*.xml" files are listed as presets.
+    auto file = chosenFile;
+    if (file != juce::File() && !file.hasFileExtension("xml"))
+        file = file.getSiblingFile(file.getFileName() + ".xml");
+
+    // Whatever name was typed, nothing is written outside the user preset folder.
+    const auto folder = manager->getUserPresetDirectory();
+    if (!isInsideFolder(file, folder))
+    {
+        showNotice(juce::MessageBoxIconType::WarningIcon, title,
+                   juce::translate("User presets are saved in the user preset folder only (#FOLDER#). Nothing was "
+                                   "saved.")
+                       .replace("#FOLDER#", folder.getFullPathName()));
+        return;
+    }
+
+    if (!file.getParentDirectory().createDirectory() || !manager->exportToPresetFile(file, false))
+    {
+        showNotice(juce::MessageBoxIconType::WarningIcon, title,
+                   juce::translate("The preset could not be written to #FILENAME#.")
+                       .replace("#FILENAME#", file.getFullPathName()));
+        return;
+    }
+
+    manager->setCurrentPresetName(file.getFileNameWithoutExtension());
+    updateParameterControls();
+    updatePresetMenu();
+}
+
+void ProcessorUI::copyPresetToClipboard()
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    const auto preset = manager->createPresetXml(manager->getCurrentPresetName());
+    juce::SystemClipboard::copyTextToClipboard(preset->toString());
+}
+
+void ProcessorUI::pastePresetFromClipboard()
+{
+    auto* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    const auto preset =
+        takePresetText(juce::SystemClipboard::getTextFromClipboard(),
+                       juce::translate("The clipboard holds no preset of #PLUGINNAME#. Nothing was changed."));
+    if (preset != nullptr)
+        manager->loadPresetXml(preset.get());
+}
+
+std::unique_ptr<juce::XmlElement> ProcessorUI::takePresetText(const juce::String& text, const juce::String& refusal)
+{
+    auto preset = parsePresetText(text);
+    if (preset != nullptr && getSettingsManager()->canLoadPresetXml(*preset, true))
+        return preset;
+
+    showNotice(juce::MessageBoxIconType::WarningIcon, juce::translate("Preset not loaded"),
+               refusal.replace("#PLUGINNAME#", getName()));
+    return nullptr;
+}
+} // namespace zolt::audio
