@@ -6,6 +6,7 @@
 #include "foundation/EditingCore.h"
 #include "processing/ProcessorSettingsManager.h"
 #include "ui/widgets/BaseTheme.h"
+#include "ui/widgets/PropertyEditor.h"
 
 namespace zolt::audio
 {
@@ -39,6 +40,8 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor* processorToEdit) : processor(proces
 
 ProcessorUI::~ProcessorUI()
 {
+    preferencesPanel.reset();
+
     // Once this returns, no notification of any thread reaches this editor; messages already posted are
     // dropped with the message listener.
     processor->removeListener(this);
@@ -116,6 +119,9 @@ void ProcessorUI::resized()
         constrainer.setMinimumSize(getWidth(), getHeight());
         minimumSizeSet = true;
     }
+
+    if (preferencesPanel != nullptr)
+        preferencesPanel->setBounds(getPreferencesArea());
 
     setProperty(uiWidthPropertyId, getWidth(), true);
     setProperty(uiHeightPropertyId, getHeight(), true);

@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+class PropertyEditor;
+
 namespace zolt
 {
 class BasePropertyRepresentation;
@@ -105,6 +107,9 @@ public:
     // The input sample rate of the processor, 48000 before it has one.
     double getCurrentSampleRate() const;
 
+    // Shows the preferences (the editor's and the processor's) in a panel below the header strip.
+    void showPreferences();
+
     // The preset menu at the target, then the chosen action.
     void showPresetMenu(juce::Component* target);
     void updatePresetMenu();
@@ -133,6 +138,7 @@ protected:
     std::unique_ptr<juce::ResizableCornerComponent> resizableCorner;
     juce::PopupMenu presetMenu;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PropertyEditor> preferencesPanel;
 
     // Carries out a result of the preset menu (0: dismissed).
     void performPresetMenuCommand(int result);
@@ -144,6 +150,8 @@ private:
                     std::function<void()> onClose = nullptr);
     void showLanguageNotice(editing::UILanguage language);
     void applySizeProperty(int id);
+    // Everything below the header strip.
+    juce::Rectangle<int> getPreferencesArea() const;
     void updateTooltipWindow(bool show);
     // Preset text from outside the program as a preset the settings manager takes whole, or null after the
     // user was told why not (refusal, with #PLUGINNAME# for the processor's name).

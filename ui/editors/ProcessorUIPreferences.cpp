@@ -6,6 +6,8 @@
 #include "foundation/EditingCore.h"
 #include "foundation/Localization.h"
 #include "foundation/PropertyRepresentation.h"
+#include "processing/ProcessorSettingsManager.h"
+#include "ui/widgets/PropertyEditor.h"
 
 #include <array>
 #include <utility>
@@ -61,6 +63,53 @@ void ProcessorUI::getPersistentProperties(std::vector<std::tuple<int, std::strin
         keys.emplace_back(uiHeightPropertyId, "Height");
     }
     keys.emplace_back(showTooltipsPropertyId, "EnableTooltips");
+}
+
+void ProcessorUI::showPreferences()
+{
+    std::vector<std::shared_ptr<BasePropertyRepresentation>> rows;
+    if (auto* manager = getSettingsManager())
+    {
+        getPreferencesProperties(rows);
+        manager->getPreferencesProperties(rows);
+
+        // The panel edits the editor's container: it takes the processor's preferences first, and passes
+        // every value back to the processor (onPropertyChanged).
+        std::vector<std::tuple<int, std::string>> processorKeys;
+        manager->getPersistentProperties(processorKeys);
+        for (const auto& [id, key] : processorKeys)
+            if (const auto stored = processor->properties.find(id); stored != processor->properties.end())
+                setProperty(id, stored->second, true);
+    }
+
+    if (rows.empty())
+        return;
+
+    if (preferencesPanel != nullptr)
+    {
+        preferencesPanel->clearRepresentations();
+    }
+    else
+    {
+        preferencesPanel = std::make_unique<PropertyEditor>(juce::translate("Preferences"), this,
+                                                            PropertyEditor::inlinePanel);
+        addChildComponent(*preferencesPanel);
+        preferencesPanel->setAutoResize(false);
+        preferencesPanel->setBounds(getPreferencesArea());
+        // The editor stays resizable while the panel covers it.
+        resizableCorner->toFront(false);
+    }
+
+    preferencesPanel->addRepresentations(PropertyEditor::Representations(rows.begin(), rows.end()));
+    preferencesPanel->setVisible(true);
+    // Return and Escape reach the panel.
+    if (preferencesPanel->isShowing())
+        preferencesPanel->grabKeyboardFocus();
+}
+
+juce::Rectangle<int> ProcessorUI::getPreferencesArea() const
+{
+    return { 0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight) };
 }
 
 void ProcessorUI::onPropertyChanged(int id, const Variant& value)

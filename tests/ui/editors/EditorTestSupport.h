@@ -79,6 +79,7 @@ public:
 
     using ProcessorUI::constrainer;
     using ProcessorUI::performPresetMenuCommand;
+    using ProcessorUI::preferencesPanel;
     using ProcessorUI::presetMenu;
     using ProcessorUI::tooltipWindow;
 
