@@ -69,21 +69,26 @@ public:
 ZOLT_GALLERY_SECTION(editorParameterSliders)
 {
     gallery.forEachTheme([&](const juce::String& suffix) {
+        const struct
+        {
+            const char* name;
+            juce::Slider::SliderStyle style;
+            juce::Slider::TextEntryBoxPosition box;
+            int boxWidth, width, height;
+        } sliders[] = {
+            { "parameter-slider-knob", juce::Slider::RotaryVerticalDrag, juce::Slider::TextBoxBelow, 80, 90, 110 },
+            { "parameter-slider-linear", juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight, 70, 240, 24 },
+        };
         GalleryProcessor processor;
-
-        ProcessorParameterSlider knob("Mix");
-        knob.setSliderStyle(juce::Slider::RotaryVerticalDrag);
-        knob.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 80, 20);
-        knob.attach(&processor, 0);
-        knob.setSize(90, 110);
-        saveControlStates(gallery, "parameter-slider-knob", suffix, knob);
-
-        ProcessorParameterSlider linear("Mix");
-        linear.setSliderStyle(juce::Slider::LinearHorizontal);
-        linear.setTextBoxStyle(juce::Slider::TextBoxRight, false, 70, 20);
-        linear.attach(&processor, 0);
-        linear.setSize(240, 24);
-        saveControlStates(gallery, "parameter-slider-linear", suffix, linear);
+        for (const auto& s : sliders)
+        {
+            ProcessorParameterSlider slider("Mix");
+            slider.setSliderStyle(s.style);
+            slider.setTextBoxStyle(s.box, false, s.boxWidth, 20);
+            slider.attach(&processor, 0);
+            slider.setSize(s.width, s.height);
+            saveControlStates(gallery, s.name, suffix, slider);
+        }
     });
 }
 
