@@ -4,6 +4,7 @@
 #include "engine/ReverberationParameterIds.h"
 #include "foundation/signals/MathEx.h"
 #include "product/TamberlynProcessor.h"
+#include "ui/editors/TamberlynBasicUI.h"
 
 #include <juce_core/juce_core.h>
 
@@ -152,12 +153,12 @@ zolt::UUID TamberlynBasicProcessor::getUniqueIdentifier()
 
 bool TamberlynBasicProcessor::hasUserInterface()
 {
-    return false;
+    return true;
 }
 
 ProcessorUI* TamberlynBasicProcessor::createUserInterface()
 {
-    return nullptr;
+    return new TamberlynBasicUI(this);
 }
 
 void TamberlynBasicProcessor::addLevelAnalyzerOutput(BaseAudioWriter* writer)

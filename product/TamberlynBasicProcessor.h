@@ -81,7 +81,7 @@ public:
     std::string getName() override;
     zolt::UUID getUniqueIdentifier() override;
 
-    // The editor of this processor is not part of the build yet.
+    /** The editor of this processor is a TamberlynBasicUI. */
     bool hasUserInterface() override;
     ProcessorUI* createUserInterface() override;
 
