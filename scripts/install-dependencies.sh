@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source libfftw3-dev libpng-dev libjpeg-dev libgtest-dev libbenchmark-dev
-    libfreetype-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libfreetype-dev libx11-dev libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     fonts-roboto-fontface fonts-font-awesome
     xvfb xauth x11-utils imagemagick
 )

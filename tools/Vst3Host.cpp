@@ -1,7 +1,8 @@
 // zolt_vst3_host: a command-line VST 3 host. It lists a bundle's identity, parameters and programs, renders
-// a WAV file or a generated test signal through the plug-in with parameters set by name, and saves and
-// restores the plug-in's state. Run without arguments for its usage.
+// a WAV file or a generated test signal through the plug-in with parameters set by name, takes a picture of
+// the plug-in's editor, and saves and restores the plug-in's state. Run without arguments for its usage.
 
+#include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
@@ -29,6 +30,9 @@ const char* const usage = R"(usage: zolt_vst3_host <bundle.vst3> [options]
                          may be repeated
   --load-state <file>    restore a state saved with --save-state first
   --save-state <file>    save the state after the settings (and the render)
+  --screenshot <out.png> open the plug-in's editor, play the first second of the input through the plug-in
+                         in real time and save a picture of the editor (needs an X display, for example
+                         under xvfb-run)
 
 A render prints the output's peak level, its tail length (how long it stays within 60 dB of its peak
 after the input ends) and the CPU time the plug-in took per second of audio.
@@ -38,7 +42,7 @@ struct Options
 {
     juce::File bundle;
     bool list = false;
-    juce::File renderFile, inputFile, loadStateFile, saveStateFile;
+    juce::File renderFile, inputFile, loadStateFile, saveStateFile, screenshotFile;
     TestSignal signal = TestSignal::burst;
     double lengthSeconds = 1.0;
     double tailSeconds = 3.0;
@@ -88,6 +92,8 @@ bool parseOptions(const juce::StringArray& arguments, Options& options, juce::St
             options.loadStateFile = file();
         else if (option == "--save-state")
             options.saveStateFile = file();
+        else if (option == "--screenshot")
+            options.screenshotFile = file();
         else if (option == "--signal")
         {
             if (!parseTestSignal(value, options.signal))
@@ -132,7 +138,8 @@ bool parseOptions(const juce::StringArray& arguments, Options& options, juce::St
         }
     }
 
-    if (options.renderFile == juce::File() && options.saveStateFile == juce::File())
+    if (options.renderFile == juce::File() && options.saveStateFile == juce::File()
+        && options.screenshotFile == juce::File())
         options.list = true;
     return true;
 }
@@ -258,15 +265,90 @@ bool writeOutput(const juce::File& file, const juce::AudioBuffer<float>& output,
     return writer->writeFromAudioSampleBuffer(output, 0, output.getNumSamples());
 }
 
+// Runs the message loop, where the plug-in's editor lives, for the given time.
+void runMessageLoop(double milliseconds)
+{
+    if (milliseconds >= 1.0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(milliseconds));
+}
+
+// Opens the editor, plays the first second of the input through the plug-in at the pace of real time, as a
+// host does, so that the editor shows what it measured; then saves a picture of the editor as PNG.
+bool takeScreenshot(juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input, double sampleRate,
+                    const Options& options, juce::String& error)
+{
+    EditorWindow window(instance);
+    if (!window.isOpen())
+    {
+        error = "the plug-in has no editor";
+        return false;
+    }
+
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (window.getPlugInWindowBounds().isEmpty())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > giveUp)
+        {
+            error = "the plug-in did not show its editor";
+            return false;
+        }
+        runMessageLoop(10.0);
+    }
+
+    const int length = static_cast<int>(sampleRate);
+    juce::AudioBuffer<float> second(input.getNumChannels(), length);
+    second.clear();
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        second.copyFrom(c, 0, input, c, 0, std::min(length, input.getNumSamples()));
+
+    instance.reset();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    for (int position = 0; position < length; position += options.blockSize)
+    {
+        const int size = std::min(options.blockSize, length - position);
+        juce::AudioBuffer<float> block(second.getNumChannels(), size);
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            block.copyFrom(c, 0, second, c, position, size);
+        render(instance, block, 0, size);
+
+        const double due = start + 1000.0 * (position + size) / sampleRate;
+        runMessageLoop(due - juce::Time::getMillisecondCounterHiRes());
+    }
+    // The meters measure and paint on timers of their own.
+    runMessageLoop(200.0);
+
+    const auto picture = window.grab();
+    if (!picture.isValid())
+    {
+        error = "cannot take a picture of the editor";
+        return false;
+    }
+
+    options.screenshotFile.deleteFile();
+    juce::FileOutputStream stream(options.screenshotFile);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(picture, stream))
+    {
+        error = "cannot write " + options.screenshotFile.getFullPathName();
+        return false;
+    }
+    std::cout << options.screenshotFile.getFileName() << ": " << picture.getWidth() << " x " << picture.getHeight()
+              << " picture of the editor\n";
+    return true;
+}
+
 int run(const Options& options)
 {
     juce::AudioBuffer<float> input;
     double sampleRate = 48000.0;
     juce::String error;
-    if (options.renderFile != juce::File() && !readInput(options, input, sampleRate, error))
+    const bool needsInput = options.renderFile != juce::File() || options.screenshotFile != juce::File();
+    if (needsInput && !readInput(options, input, sampleRate, error))
         return fail(error);
-    if (options.renderFile == juce::File() && options.sampleRate > 0.0)
+    if (!needsInput && options.sampleRate > 0.0)
         sampleRate = options.sampleRate;
+    if (options.screenshotFile != juce::File() && !EditorWindow::isDisplayAvailable())
+        return fail("--screenshot needs an X display (run it under xvfb-run, for example)");
 
     auto instance = loadPlugIn(options.bundle, sampleRate, options.blockSize, error);
     if (instance == nullptr)
@@ -309,6 +391,9 @@ int run(const Options& options)
                   << "  CPU time     " << juce::String(1000.0 * result.cpuSeconds / result.audioSeconds, 1)
                   << " ms per second of audio\n";
     }
+
+    if (options.screenshotFile != juce::File() && !takeScreenshot(*instance, input, sampleRate, options, error))
+        return fail(error);
 
     if (options.saveStateFile != juce::File())
     {

@@ -147,6 +147,8 @@ TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
         { { path, "--render" }, "--render needs a value" },
         { { path, "--colour", "red" }, "unknown option --colour" },
         { { "/nowhere/Missing.vst3" }, "no VST 3 plug-in found" },
+        { { path, "--screenshot" }, "--screenshot needs a value" },
+        { { path, "--screenshot", file("bridge.png").getFullPathName() }, "the plug-in has no editor" },
     };
     for (const auto& [arguments, message] : cases)
     {
@@ -154,5 +156,33 @@ TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
         EXPECT_EQ(run.exitCode, 1) << arguments.joinIntoString(" ");
         EXPECT_TRUE(run.output.contains(message)) << run.output;
     }
+}
+
+TEST_F(Vst3HostTest, ScreenshotsShowTheEditorAfterTheSettingsAndASecondOfAudio)
+{
+    const auto bundle = juce::File(ZOLT_TAMBERLYN_BASIC_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto png = file("plate.png");
+    const auto run = runHost({ bundle.getFullPathName(), "--set", "Program=Plate", "--signal", "noise", "--screenshot",
+                               png.getFullPathName() });
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("plate.png: 512 x 456 picture of the editor")) << run.output;
+
+    const auto picture = juce::ImageFileFormat::loadFrom(png);
+    ASSERT_EQ(picture.getBounds(), juce::Rectangle<int>(0, 0, 512, 456));
+    // The Plate button, leftmost in the program bar, is lit in the theme's amber; the Hall button is not.
+    const auto plate = picture.getPixelAt(28, 64);
+    const auto hall = picture.getPixelAt(268, 64);
+    EXPECT_GT(plate.getRed(), plate.getBlue() + 110) << plate.toDisplayString(false);
+    EXPECT_LT(std::abs(hall.getRed() - hall.getBlue()), 40) << hall.toDisplayString(false);
+    // The output meter shows the noise: green in its bars (the left one at x 57 to 69).
+    const auto meter = picture.getPixelAt(63, 400);
+    EXPECT_GT(meter.getGreen(), meter.getRed() + 80) << meter.toDisplayString(false);
+
+    // Without a display there is no editor to show.
+    zolt::testing::ScopedEnvironment environment;
+    environment.unset("DISPLAY");
+    const auto headless = runHost({ bundle.getFullPathName(), "--screenshot", png.getFullPathName() });
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_TRUE(headless.output.contains("--screenshot needs an X display")) << headless.output;
 }
 } // namespace
