@@ -65,6 +65,9 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
     const int blocksPerSecond = reference.getBlocksPerSecond();
     state.SetLabel(programNames[program]);
 
+    // As the host bridge does around every processing call.
+    const juce::ScopedNoDenormals noDenormals;
+
     Reverberation engine(false);
     engine.getRandomReverb().setNoiseSeed(1);
     for (int id = 0; id < 56; ++id)

@@ -236,6 +236,8 @@ void RandomReverb::reset()
 
     noiseSpectraFront = 0;
     numNoiseSpectra = 0;
+    noiseStage = noFrame;
+    frameStage = noFrame;
     if (fftSize > 0)
         for (int i = 0; i < 3; ++i)
             generateNoiseSpectrum();
@@ -287,34 +289,59 @@ void RandomReverb::updateSwirlFilter()
 
 void RandomReverb::generateNoiseSpectrum()
 {
-    if (numNoiseSpectra >= maxNoiseSpectra || fftSize <= 0)
+    if (fftSize <= 0 || (noiseStage == noFrame && numNoiseSpectra >= maxNoiseSpectra))
         return;
-
-    if (noiseStreamLength < fftSize)
+    while (! runNoiseStage())
     {
-        const int missing = fftSize - noiseStreamLength;
-        noiseChunk.ensureDimensions(numOutputs, missing);
-        noiseGenerator.generate(noiseChunk);
+    }
+}
+
+bool RandomReverb::runNoiseStage()
+{
+    if (noiseStage == noFrame)
+    {
+        if (numNoiseSpectra >= maxNoiseSpectra)
+            return false;
+        noiseSlot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
+
+        if (noiseStreamLength < fftSize)
+        {
+            const int missing = fftSize - noiseStreamLength;
+            noiseChunk.ensureDimensions(numOutputs, missing);
+            noiseGenerator.generate(noiseChunk);
+            for (int c = 0; c < numOutputs; ++c)
+                std::memcpy(noiseStream.getWritePointer(c) + noiseStreamLength, noiseChunk.getReadPointer(c),
+                            sizeof(float) * static_cast<std::size_t>(missing));
+            noiseStreamLength = fftSize;
+        }
+
+        const float* window = noiseWindow.getReadPointer(0);
         for (int c = 0; c < numOutputs; ++c)
-            std::memcpy(noiseStream.getWritePointer(c) + noiseStreamLength, noiseChunk.getReadPointer(c),
-                        sizeof(float) * static_cast<std::size_t>(missing));
-        noiseStreamLength = fftSize;
+        {
+            float* stream = noiseStream.getWritePointer(c);
+            float* frame = noiseFrame.getWritePointer(c);
+            for (int i = 0; i < fftSize; ++i)
+                frame[i] = stream[i] * window[i];
+            std::memmove(stream, stream + hopSize, sizeof(float) * static_cast<std::size_t>(fftSize - hopSize));
+        }
+        noiseStreamLength = fftSize - hopSize;
+        noiseStage = 0;
+        return false;
     }
 
-    const float* window = noiseWindow.getReadPointer(0);
-    for (int c = 0; c < numOutputs; ++c)
-    {
-        float* stream = noiseStream.getWritePointer(c);
-        float* frame = noiseFrame.getWritePointer(c);
-        for (int i = 0; i < fftSize; ++i)
-            frame[i] = stream[i] * window[i];
-        std::memmove(stream, stream + hopSize, sizeof(float) * static_cast<std::size_t>(fftSize - hopSize));
-    }
-    noiseStreamLength = fftSize - hopSize;
-
-    const int slot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
-    fourierTransform.forwardReal(noiseFrame, noiseSpectra[static_cast<std::size_t>(slot)]);
+    fourierTransform.forwardReal(noiseFrame, noiseStage, noiseSpectra[static_cast<std::size_t>(noiseSlot)]);
+    if (++noiseStage < numOutputs)
+        return false;
+    noiseStage = noFrame;
     ++numNoiseSpectra;
+    return true;
+}
+
+bool RandomReverb::needsNoiseSpectrum() const
+{
+    // The next frame needs one spectrum besides the one the frame under way still holds.
+    const int held = frameStage != noFrame && frameStage <= numInputs ? 1 : 0;
+    return noiseStage != noFrame || (numNoiseSpectra - held < 1 && numNoiseSpectra < maxNoiseSpectra);
 }
 
 void RandomReverb::takeChangedFlags()
@@ -336,10 +363,24 @@ void RandomReverb::updateState()
     // The flags are taken before they are acted on, so a change made meanwhile waits for the next update.
     takeChangedFlags();
 
-    if (changedFlags.test(ids::swirl))
+    const bool swirlChanged = changedFlags.test(ids::swirl);
+    const bool wantsLogDomain = swirl.getAsFloatValue() > 0.0f;
+    bool decayChanged = changedFlags.test(ids::reverbTime);
+    for (int id = ids::decayBands; id < ids::decayBands + ids::numBandFields; ++id)
+        decayChanged = decayChanged || changedFlags.test(static_cast<std::size_t>(id));
+    bool equalizerChanged = false;
+    for (int id = ids::outputEqualizer; id < ids::inputEqualizer + ids::numBandFields; ++id)
+        equalizerChanged = equalizerChanged || changedFlags.test(static_cast<std::size_t>(id));
+    const bool refillFeedback = ! hasSamples(feedbackMagnitudes) || decayChanged || wantsLogDomain != logDomain;
+    const bool refillEqualizer = ! hasSamples(equalizerResponse) || equalizerChanged;
+
+    // The frame under way was completed before this update: it ends with the state it started with.
+    if (swirlChanged || wantsLogDomain != logDomain || refillFeedback || refillEqualizer)
+        finishFrame();
+
+    if (swirlChanged)
         updateSwirlFilter();
 
-    const bool wantsLogDomain = swirl.getAsFloatValue() > 0.0f;
     if (wantsLogDomain != logDomain)
     {
         feedbackMagnitudes = Signal32();
@@ -347,20 +388,14 @@ void RandomReverb::updateState()
         magnitudeState = logDomain ? toLogScale.apply(magnitudeState) : fromLogScale.apply(magnitudeState);
     }
 
-    bool decayChanged = changedFlags.test(ids::reverbTime);
-    for (int id = ids::decayBands; id < ids::decayBands + ids::numBandFields; ++id)
-        decayChanged = decayChanged || changedFlags.test(static_cast<std::size_t>(id));
-    if (! hasSamples(feedbackMagnitudes) || decayChanged)
+    if (refillFeedback)
     {
         feedbackMagnitudes = getFeedbackMagnitudes(binFrequencies);
         if (logDomain)
             feedbackMagnitudes = toLogScale.apply(feedbackMagnitudes);
     }
 
-    bool equalizerChanged = false;
-    for (int id = ids::outputEqualizer; id < ids::inputEqualizer + ids::numBandFields; ++id)
-        equalizerChanged = equalizerChanged || changedFlags.test(static_cast<std::size_t>(id));
-    if (! hasSamples(equalizerResponse) || equalizerChanged)
+    if (refillEqualizer)
         equalizerResponse = getEqFrequencyResponse(binFrequencies);
 
     lastUpdateTime = processedTime;
@@ -424,13 +459,16 @@ Signal32 RandomReverb::process(const Signal32& input, bool /*flag*/)
     processedTime += static_cast<double>(n) / sampleRate;
 
     inputQueue.add(input);
-
-    // A call that completes no frame prepares the next noise spectrum instead.
-    if (inputQueue.getNumSamples() < frameSize && numNoiseSpectra <= 1)
-        generateNoiseSpectrum();
-
     while (inputQueue.getNumSamples() >= frameSize)
-        processFrame();
+    {
+        finishFrame();
+        startFrame();
+    }
+
+    // The hop of the frame under way is due within this block: it is finished now.
+    if (outputQueue.getNumSamples() < n)
+        finishFrame();
+    spreadWork(n);
 
     // The block is reused while the caller no longer holds the previous one (copy on write otherwise).
     outputBlock.ensureDimensions(numOutputs, n);
@@ -438,7 +476,35 @@ Signal32 RandomReverb::process(const Signal32& input, bool /*flag*/)
     return outputBlock;
 }
 
-void RandomReverb::processFrame()
+void RandomReverb::spreadWork(int blockSize)
+{
+    if (blockSize <= 0)
+        return;
+    const auto ceilingOf = [](int count, int calls) { return (count + calls - 1) / std::max(calls, 1); };
+
+    // Blocks of this size left, this one included, before the next frame's input is complete and before the
+    // hop of the frame under way is read; the block at either point finishes whatever is left.
+    const int untilNextFrame = frameSize - inputQueue.getNumSamples();
+    const int blocksBeforeNextFrame = ceilingOf(untilNextFrame, blockSize);
+    const int blocksBeforeOutput = (outputQueue.getNumSamples() - blockSize) / blockSize + 1;
+
+    const int frameSteps = frameStage == noFrame ? 0 : numInputs + numOutputs + 2 - frameStage;
+    const int noiseSteps = ! needsNoiseSpectrum() ? 0 : noiseStage == noFrame ? numOutputs + 1 : numOutputs - noiseStage;
+    const int steps = std::max(ceilingOf(frameSteps, std::min(blocksBeforeNextFrame, blocksBeforeOutput)),
+                               ceilingOf(frameSteps + noiseSteps, blocksBeforeNextFrame));
+
+    for (int step = 0; step < steps; ++step)
+    {
+        if (frameStage != noFrame)
+            runFrameStage();
+        else if (needsNoiseSpectrum())
+            runNoiseStage();
+        else
+            return;
+    }
+}
+
+void RandomReverb::startFrame()
 {
     inputQueue.peek(paddedInputFrame, frameSize);
     inputQueue.skip(hopSize);
@@ -450,35 +516,74 @@ void RandomReverb::processFrame()
         for (int i = 0; i < frameSize; ++i)
             frame[i] *= window[i];
     }
-    fourierTransform.forwardReal(paddedInputFrame, inputSpectrum);
 
     if (numNoiseSpectra == 0)
         generateNoiseSpectrum();
-    processSpectrum(inputSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], outputSpectrum);
-    noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
-    --numNoiseSpectra;
 
-    fourierTransform.inverseReal(outputSpectrum, synthesisFrame);
+    frameSettings.reverbTime = reverbTime.getAsFloatValue();
+    frameSettings.roomSize = roomSize.getAsFloatValue();
+    frameSettings.bloom = bloom.getAsFloatValue();
+    frameSettings.spread = spread.getAsFloatValue();
+    frameSettings.swirl = swirl.getAsFloatValue();
+    frameSettings.frozen = freeze.value.load();
+    frameStage = 0;
+}
 
-    // Overlap-add: only the first two hops of the synthesis window are non-zero. The LFE speaker gets no tail.
-    const float* synthesis = synthesisWindow.getReadPointer(0);
-    const int used = 2 * hopSize;
-    for (int c = 0; c < numOutputs; ++c)
+bool RandomReverb::runFrameStage()
+{
+    const int stage = frameStage;
+    if (stage == noFrame)
+        return true;
+
+    if (stage < numInputs)
     {
-        float* sum = overlapAddBuffer.getWritePointer(c);
-        std::memmove(sum, sum + hopSize, sizeof(float) * static_cast<std::size_t>(frameSize - hopSize));
-        std::fill_n(sum + frameSize - hopSize, hopSize, 0.0f);
-        if (outputIsLfe[static_cast<std::size_t>(c)])
-            continue;
-        const float* frame = synthesisFrame.getReadPointer(c);
-        for (int i = 0; i < used; ++i)
-            sum[i] += frame[i] * synthesis[i];
+        fourierTransform.forwardReal(paddedInputFrame, stage, inputSpectrum);
     }
-    outputQueue.add(overlapAddBuffer, hopSize);
+    else if (stage == numInputs)
+    {
+        processSpectrum(inputSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], outputSpectrum,
+                        frameSettings);
+        noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
+        --numNoiseSpectra;
+    }
+    else if (stage <= numInputs + numOutputs)
+    {
+        fourierTransform.inverseReal(outputSpectrum, stage - numInputs - 1, synthesisFrame);
+    }
+    else
+    {
+        // Overlap-add: only the first two hops of the synthesis window are non-zero. The LFE speaker gets no
+        // tail.
+        const float* synthesis = synthesisWindow.getReadPointer(0);
+        const int used = 2 * hopSize;
+        for (int c = 0; c < numOutputs; ++c)
+        {
+            float* sum = overlapAddBuffer.getWritePointer(c);
+            std::memmove(sum, sum + hopSize, sizeof(float) * static_cast<std::size_t>(frameSize - hopSize));
+            std::fill_n(sum + frameSize - hopSize, hopSize, 0.0f);
+            if (outputIsLfe[static_cast<std::size_t>(c)])
+                continue;
+            const float* frame = synthesisFrame.getReadPointer(c);
+            for (int i = 0; i < used; ++i)
+                sum[i] += frame[i] * synthesis[i];
+        }
+        outputQueue.add(overlapAddBuffer, hopSize);
+        frameStage = noFrame;
+        return true;
+    }
+    ++frameStage;
+    return false;
+}
+
+void RandomReverb::finishFrame()
+{
+    while (! runFrameStage())
+    {
+    }
 }
 
 void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise,
-                                   ComplexSignal32& output)
+                                   ComplexSignal32& output, const FrameSettings& settings)
 {
     // Root-mean-square magnitude over the input channels; an LFE input is left out but counted.
     float* m = inputMagnitudes.getWritePointer(0);
@@ -495,8 +600,8 @@ void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSi
     for (int k = 0; k < numBins; ++k)
         m[k] = std::sqrt(m[k] * inverseCount);
 
-    const bool wide = spread.getAsFloatValue() > 100.0f;
-    processMagnitudes(inputMagnitudes, envelope, wideEnvelope, wide);
+    const bool wide = settings.spread > 100.0f;
+    processMagnitudes(inputMagnitudes, envelope, wideEnvelope, wide, settings);
 
     // The noise keeps its random magnitudes and phases under the envelope.
     const float* e = envelope.getReadPointer(0);
@@ -552,14 +657,14 @@ void RandomReverb::smoothLogScale(Signal32& state)
 }
 
 void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastEnvelope, Signal32& slowEnvelope,
-                                     bool wide)
+                                     bool wide, const FrameSettings& settings)
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
-    const float time = reverbTime.getAsFloatValue();
-    const bool frozen = freeze.value.load();
-    const float buildUpGain = MathEx::reverbTimeToGain(
-        (roomSize.getAsFloatValue() / 100.0f) * ((bloom.getAsFloatValue() / 100.0f) * 0.8f), hopTime);
+    const float time = settings.reverbTime;
+    const bool frozen = settings.frozen;
+    const float buildUpGain =
+        MathEx::reverbTimeToGain((settings.roomSize / 100.0f) * ((settings.bloom / 100.0f) * 0.8f), hopTime);
     const float decayGain = MathEx::reverbTimeToGain(time, hopTime);
 
     const Signal32* current = &magnitudes;
@@ -600,7 +705,7 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
             if (logDomain)
                 smoothLogScale(wideMagnitudeState);
             float* wideState = wideMagnitudeState.getWritePointer(0);
-            const float f = std::pow(1.1f, std::max((spread.getAsFloatValue() - 100.0f) / 50.0f, 0.0f));
+            const float f = std::pow(1.1f, std::max((settings.spread - 100.0f) / 50.0f, 0.0f));
             const float fastFall = 1.0f - MathEx::reverbTimeToGain(time / f, hopTime);
             const float slowFall = 1.0f - MathEx::reverbTimeToGain(f * time, hopTime);
             for (int k = 0; k < n; ++k)
@@ -630,7 +735,7 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
     };
 
     toBins(magnitudeState, fastEnvelope);
-    if (swirl.getAsFloatValue() < 0.0f)
+    if (settings.swirl < 0.0f)
     {
         float* e = fastEnvelope.getWritePointer(0);
         convolveCentred(sharpeningKernel, e, e, numBins, kernelScratch);

@@ -26,6 +26,12 @@ namespace zolt::audio {
     noise stream, joined by overlap-add. The spectral path delays by a hop plus a frame; the early
     reflections play that first part of the response, which getEarlyReflectionsIRs supplies.
 
+    A frame's transforms and per-bin work are not done in the block that completes its input: they are
+    spread, a transform or a per-bin pass at a time, over the blocks that follow, and finished at the latest
+    when the frame's hop of output is due or the next frame's input is complete. The hop + frame delay of the
+    spectral path leaves that time, so the output is that of processing each frame at once. A frame uses the
+    parameter values of the block that completed it.
+
     setFormat and reset are serialised with the frames' envelope update by a mutex; process runs on the
     audio thread, getEarlyReflectionsIRs and getMinimumEarlyReflectionLength on the engine's update worker
     (they read a geometry snapshot that setFormat publishes, never the live buffers). */
@@ -86,14 +92,40 @@ private:
         Panning panning;
     };
 
+    /** The parameter values a frame reads, taken in the block that completes its input. */
+    struct FrameSettings
+    {
+        float reverbTime = 0.0f;
+        float roomSize = 0.0f;
+        float bloom = 0.0f;
+        float spread = 0.0f;
+        float swirl = 0.0f;
+        bool frozen = false;
+    };
+
     static constexpr int maxNoiseSpectra = 4;
+    static constexpr int noFrame = -1;
 
     void updateState();
     void updateSwirlFilter();
+    /** Makes one noise spectrum whole: finishes the one under way or makes a new one. */
     void generateNoiseSpectrum();
-    void processFrame();
-    void processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise, ComplexSignal32& output);
-    void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, Signal32& wideEnvelope, bool wide);
+    /** One step of the next noise spectrum (the noise, then one transform per output channel); true when it
+        completes a spectrum. */
+    bool runNoiseStage();
+    bool needsNoiseSpectrum() const;
+    /** Takes the frame whose input is complete: windowed input, a noise spectrum and the parameter values. */
+    void startFrame();
+    /** One step of the frame under way (a transform per input channel, the spectral pass, a transform per
+        output channel, the overlap-add); true when the frame's hop is in the output queue. */
+    bool runFrameStage();
+    void finishFrame();
+    /** Runs as many steps as keep the work even over the blocks left before it is due. */
+    void spreadWork(int blockSize);
+    void processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise, ComplexSignal32& output,
+                         const FrameSettings& settings);
+    void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, Signal32& wideEnvelope, bool wide,
+                           const FrameSettings& settings);
     void smoothLogScale(Signal32& state);
     void takeChangedFlags();
 
@@ -132,7 +164,12 @@ private:
     Signal32 noiseFrame;
     std::array<ComplexSignal32, maxNoiseSpectra> noiseSpectra;
     int noiseSpectraFront = 0;
-    int numNoiseSpectra = 0;
+    int numNoiseSpectra = 0;  // whole spectra, the one of the frame under way included until it is used
+    int noiseStage = noFrame; // next step of the spectrum under way, noFrame for none
+    int noiseSlot = 0;        // where that spectrum goes
+
+    int frameStage = noFrame; // next step of the frame under way, noFrame for none
+    FrameSettings frameSettings;
 
     Signal32 paddedInputFrame;  // input channels x fftSize, zero beyond frameSize
     ComplexSignal32 inputSpectrum;

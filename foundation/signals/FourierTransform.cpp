@@ -30,6 +30,13 @@ void FourierTransform::forwardReal(const Signal32& x, ComplexSignal32& destinati
         realTransform.forward(x.getReadPointer(c), destination.getWritePointer(c));
 }
 
+void FourierTransform::forwardReal(const Signal32& x, int channel, ComplexSignal32& destination)
+{
+    if (! realTransform.isReady() || x.getNumSamples() != length)
+        planReal(x.getNumSamples());
+    realTransform.forward(x.getReadPointer(channel), destination.getWritePointer(channel));
+}
+
 ComplexSignal32 FourierTransform::forwardReal(const Signal32& x)
 {
     ComplexSignal32 spectrum(x.getNumChannels(), x.getNumSamples() / 2 + 1);
@@ -45,6 +52,14 @@ void FourierTransform::inverseReal(const ComplexSignal32& spectrum, Signal32& de
 
     for (int c = 0; c < spectrum.getNumChannels(); ++c)
         realTransform.inverse(spectrum.getReadPointer(c), destination.getWritePointer(c));
+}
+
+void FourierTransform::inverseReal(const ComplexSignal32& spectrum, int channel, Signal32& destination)
+{
+    const int bins = spectrum.getNumSamples();
+    if (! realTransform.isReady() || bins != length / 2 + 1)
+        planReal(2 * bins - 2);
+    realTransform.inverse(spectrum.getReadPointer(channel), destination.getWritePointer(channel));
 }
 
 Signal32 FourierTransform::inverseReal(const ComplexSignal32& spectrum)

@@ -29,11 +29,16 @@ public:
     // x's length / 2 + 1 bins per row.
     void forwardReal(const Signal32& x, ComplexSignal32& destination);
     ComplexSignal32 forwardReal(const Signal32& x);
+    // Channel `channel` of x into the same row of the destination; lets a caller spread the transforms of a
+    // multichannel signal over several calls.
+    void forwardReal(const Signal32& x, int channel, ComplexSignal32& destination);
 
     // Every row of the spectrum into the same channel of the destination, which has at least the
     // spectrum's channels and 2 * (bins - 1) samples. The spectrum is not modified.
     void inverseReal(const ComplexSignal32& spectrum, Signal32& destination);
     Signal32 inverseReal(const ComplexSignal32& spectrum);
+    // Row `channel` of the spectrum into the same channel of the destination.
+    void inverseReal(const ComplexSignal32& spectrum, int channel, Signal32& destination);
 
     // The planned length (0 before the first plan).
     int getLength() const noexcept { return length; }

@@ -150,6 +150,52 @@ TEST_F(RandomReverbTest, BlockPatternChangesNeitherLengthNorOutput)
     }
 }
 
+// A frame's work may be finished blocks after its input was complete; it still reads the parameter values of
+// the block that completed it, so a change reaches the same frames whether the frames are finished at once
+// (long blocks) or spread over many short blocks.
+TEST(RandomReverbParameterChanges, ReachTheSameFramesWhateverTheBlockLength)
+{
+    const Signal32 input = makeNoise(2, 4 * 48000, 13);
+    // Samples 0 to 48000 with the first values, then the second ones (48000 is a multiple of every length).
+    const std::vector<std::pair<int, std::pair<float, float>>> changes = {
+        { ids::freeze, { 0.0f, 1.0f } },
+        { ids::spread, { 100.0f, 150.0f } },
+        { ids::bloom, { 100.0f, 25.0f } },
+        { ids::roomSize, { 40.0f, 100.0f } },
+    };
+    const auto render = [&](int blockLength) {
+        RandomReverb reverb;
+        reverb.setNoiseSeed(3);
+        EXPECT_TRUE(reverb.setFormat(makeFormat(sampleRate, 2), makeFormat(sampleRate, 2)));
+        const auto setAll = [&](bool second) {
+            for (const auto& [id, values] : changes)
+                reverb.setParameterValue(id, second ? values.second : values.first, nullptr, false);
+        };
+        setAll(false);
+        Signal32 output(2, input.getNumSamples(), 0.0f);
+        const Signal32 first = runBlocks(reverb, input.extractSection(0, 48000), { blockLength });
+        setAll(true);
+        const Signal32 second =
+            runBlocks(reverb, input.extractSection(48000, input.getNumSamples() - 48000), { blockLength });
+        for (int c = 0; c < 2; ++c)
+        {
+            std::copy_n(first.getReadPointer(c), 48000, output.getWritePointer(c));
+            std::copy_n(second.getReadPointer(c), second.getNumSamples(), output.getWritePointer(c) + 48000);
+        }
+        return output;
+    };
+
+    const Signal32 reference = render(4800);
+    for (const int blockLength : { 64, 500, 1 << 13 })
+    {
+        const Signal32 output = render(blockLength);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR(output.getReadPointer(c)[i], reference.getReadPointer(c)[i], 1e-6f)
+                    << "blocks of " << blockLength << ", channel " << c << ", sample " << i;
+    }
+}
+
 TEST_F(RandomReverbTest, SilenceInGivesSilenceOutAfterTheTail)
 {
     const FlushDenormals flush;
