@@ -1,12 +1,26 @@
-// The whole reverb engine with the settings of each of the four programs, 48 kHz stereo, against JUCE's
-// juce::Reverb on the same blocks in the same run.
+// The whole reverb engine with the settings of each of the four programs, 48 kHz stereo.
 //
-// Per program and block size, every iteration runs one second of audio through both. Besides the counters
-// of JuceReverbReference.h:
+// BM_EngineAgainstJuceReverb: against JUCE's juce::Reverb on the same blocks in the same run. Per program and
+// block size, every iteration runs one second of audio through both. Besides the counters of
+// JuceReverbReference.h:
 //   heap_per_block     global operator new calls per block in the steady state (all threads)
 //   system_per_block   the vector library's trips to the system allocator per block (signal storage
 //                      beyond what its pools hold)
 // The main time column is ours (manual time).
+//
+// BM_EnginePreparation: what the plug-in's prepareToPlay asks of a new engine holding a program (setFormat,
+// which resets it), in CPU time of the calling thread. The first preparation in the process also plans the
+// transforms and makes the designs that later ones share:
+//   first_ms           that first preparation
+//
+// BM_EngineMemory: the memory one engine holds once it has played a second of the program and taken its
+// rebuilt early reflections (signal storage in use plus operator new's blocks in use; blocks the vector
+// library keeps in its pools for reuse do not count), in MiB, and where it goes:
+//   engine_mib         the whole engine
+//   spectral_mib       its "Zoziz Oriz" late reverb, prepared and played alone
+//   network_mib        its "Razare Ziva" late reverb, prepared alone
+//   early_mib          its early reflections, built alone for the program
+//   rest_mib           the rest: dispersion, modulation, pre-delays, queues, parameters
 
 #include "JuceReverbReference.h"
 #include "OperatorNewCounter.h"
@@ -16,6 +30,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -57,6 +72,13 @@ const std::array<std::array<float, 56>, 4> programs = { {
       4.947069644927979f },
 } };
 
+void setProgram(BaseAudioProcessor& processor, int program)
+{
+    for (int id = 0; id < 56; ++id)
+        if (processor.hasParameter(id))
+            processor.setParameterValue(id, programs[std::size_t(program)][std::size_t(id)], nullptr, false);
+}
+
 void BM_EngineAgainstJuceReverb(benchmark::State& state)
 {
     const int program = static_cast<int>(state.range(0));
@@ -70,8 +92,7 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
 
     Reverberation engine(false);
     engine.getRandomReverb().setNoiseSeed(1);
-    for (int id = 0; id < 56; ++id)
-        engine.setParameterValue(id, programs[std::size_t(program)][std::size_t(id)], nullptr, false);
+    setProgram(engine, program);
     engine.setFormat(bench::stereo(), bench::stereo());
 
     // Warm up: caches, transform plans, the first state update and the rebuild it starts.
@@ -134,5 +155,118 @@ BENCHMARK(BM_EngineAgainstJuceReverb)
     ->ArgsProduct({ { 0, 1, 2, 3 }, { 64, 256, 1024 } })
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_EnginePreparation(benchmark::State& state)
+{
+    const int program = static_cast<int>(state.range(0));
+    state.SetLabel(programNames[program]);
+    static double firstPreparation = -1.0;
+
+    for (auto _ : state)
+    {
+        Reverberation engine(false);
+        setProgram(engine, program);
+        const auto start = bench::Clock::now();
+        engine.setFormat(bench::stereo(), bench::stereo());
+        const double seconds = bench::secondsSince(start);
+        if (firstPreparation < 0.0)
+            firstPreparation = seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["first_ms"] = 1e3 * firstPreparation;
+}
+
+BENCHMARK(BM_EnginePreparation)->DenseRange(0, 3)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::int64_t bytesInUse()
+{
+    return zolt::vlib::getBytesInUse() + bench::countOperatorNewBytes();
+}
+
+// What making and keeping one more object costs, in MiB; the objects live until the benchmark ends.
+template <typename Make>
+double mebibytesOf(Make&& make, std::vector<std::shared_ptr<void>>& keep)
+{
+    const auto before = bytesInUse();
+    keep.push_back(make());
+    return double(bytesInUse() - before) / double(1 << 20);
+}
+
+void playOneSecond(BaseAudioProcessor& processor)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    bench::JuceReverbReference source(256);
+    Signal32 block(2, 256);
+    for (int b = 0; b < source.getBlocksPerSecond(); ++b)
+    {
+        source.fillWithNoise(block);
+        benchmark::DoNotOptimize(processor.process(block, false));
+    }
+}
+
+std::shared_ptr<Reverberation> makePlayingEngine(int program)
+{
+    auto engine = std::make_shared<Reverberation>(false);
+    setProgram(*engine, program);
+    engine->setFormat(bench::stereo(), bench::stereo());
+    playOneSecond(*engine);
+    while (engine->isRebuildPending())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the worker finishes the rebuild
+    playOneSecond(*engine);                                     // and the engine takes it over
+    return engine;
+}
+
+void BM_EngineMemory(benchmark::State& state)
+{
+    const int program = static_cast<int>(state.range(0));
+    state.SetLabel(programNames[program]);
+
+    std::vector<std::shared_ptr<void>> keep;
+    double engine = 0.0, spectral = 0.0, network = 0.0, early = 0.0;
+    for (auto _ : state)
+    {
+        engine = mebibytesOf([&] { return makePlayingEngine(program); }, keep);
+        spectral = mebibytesOf(
+            [&] {
+                auto reverb = std::make_shared<RandomReverb>();
+                setProgram(*reverb, program);
+                reverb->setFormat(bench::stereo(), bench::stereo());
+                playOneSecond(*reverb);
+                return reverb;
+            },
+            keep);
+        network = mebibytesOf(
+            [&] {
+                auto reverb = std::make_shared<FdnReverb>();
+                setProgram(*reverb, program);
+                reverb->setFormat(bench::stereo(), bench::stereo());
+                return reverb;
+            },
+            keep);
+        auto lateReverb = std::make_shared<RandomReverb>();
+        setProgram(*lateReverb, program);
+        lateReverb->setFormat(bench::stereo(), bench::stereo());
+        keep.push_back(lateReverb);
+        early = mebibytesOf(
+            [&] {
+                auto reflections = std::make_shared<EarlyReflections>();
+                reflections->setLateReverb(lateReverb.get());
+                setProgram(*reflections, program);
+                reflections->setFormat(bench::stereo(), bench::stereo());
+                playOneSecond(*reflections);
+                return reflections;
+            },
+            keep);
+    }
+    state.counters["engine_mib"] = engine;
+    state.counters["spectral_mib"] = spectral;
+    state.counters["network_mib"] = network;
+    state.counters["early_mib"] = early;
+    state.counters["rest_mib"] = engine - spectral - network - early;
+}
+
+// One iteration: the objects stay alive, so a second one would only add more of the same.
+BENCHMARK(BM_EngineMemory)->DenseRange(0, 3)->Iterations(1);
 
 } // namespace

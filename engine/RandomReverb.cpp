@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace zolt::audio {
 
@@ -55,6 +58,34 @@ Signal32 copyOf(const Signal32& source)
     Signal32 copy(source.getNumChannels(), source.getNumSamples());
     copySamples(source, copy);
     return copy;
+}
+
+/** The maps from bins to log points and back for a sample rate. They cost thousands of small allocations to
+    build and never change, so each geometry is built once per process and shared. */
+std::pair<std::shared_ptr<const MapScale>, std::shared_ptr<const MapScale>>
+getFrequencyScaleMaps(double sampleRate, int numBins, int numLogPoints)
+{
+    using Maps = std::pair<std::shared_ptr<const MapScale>, std::shared_ptr<const MapScale>>;
+    static auto* lock = new std::mutex(); // never destroyed: usable during static destruction
+    static auto* cache = new std::map<std::tuple<double, int, int>, Maps>();
+    std::lock_guard<std::mutex> guard(*lock);
+    const auto key = std::make_tuple(sampleRate, numBins, numLogPoints);
+    if (const auto found = cache->find(key); found != cache->end())
+        return found->second;
+
+    // Log point i stands for 10^(i/P x log10 F) .. 10^((i+1)/P x log10 F) Hz, F the Nyquist frequency.
+    const LogarithmicValueMapping mapping;
+    const double nyquist = sampleRate / 2.0;
+    const double logNyquist = mapping.forward(nyquist);
+    auto toLog = std::make_shared<MapScale>();
+    toLog->createInterpolationMap(numBins, numLogPoints, [&](double p) {
+        return (mapping.inverse(p * logNyquist) - 1.0) / (nyquist - 1.0);
+    });
+    auto fromLog = std::make_shared<MapScale>();
+    fromLog->createInterpolationMap(numLogPoints, numBins, [&](double q) {
+        return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist;
+    });
+    return cache->emplace(key, Maps(std::move(toLog), std::move(fromLog))).first->second;
 }
 
 /** Centred convolution of one channel with a symmetric kernel of odd length, the ends extended by their edge
@@ -131,16 +162,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
         binFrequencies[static_cast<std::size_t>(k)] =
             static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
 
-    // Log point i stands for 10^(i/P x log10 F) .. 10^((i+1)/P x log10 F) Hz, F the Nyquist frequency.
-    const LogarithmicValueMapping mapping;
-    const double nyquist = sampleRate / 2.0;
-    const double logNyquist = mapping.forward(nyquist);
-    toLogScale.createInterpolationMap(numBins, numLogPoints, [&](double p) {
-        return (mapping.inverse(p * logNyquist) - 1.0) / (nyquist - 1.0);
-    });
-    fromLogScale.createInterpolationMap(numLogPoints, numBins, [&](double q) {
-        return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist;
-    });
+    std::tie(toLogScale, fromLogScale) = getFrequencyScaleMaps(sampleRate, numBins, numLogPoints);
 
     feedbackMagnitudes = Signal32();
     equalizerResponse = Signal32();
@@ -164,14 +186,11 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
 
     noiseStream = Signal32(numOutputs, fftSize, 0.0f);
     noiseStreamLength = 0;
-    noiseChunk = Signal32(numOutputs, fftSize, 0.0f);
     noiseFrame = Signal32(numOutputs, fftSize, 0.0f);
     for (auto& spectrum : noiseSpectra)
         spectrum = ComplexSignal32(numOutputs, numBins);
-    paddedInputFrame = Signal32(numInputs, fftSize, 0.0f);
-    inputSpectrum = ComplexSignal32(numInputs, numBins);
-    outputSpectrum = ComplexSignal32(numOutputs, numBins);
-    synthesisFrame = Signal32(numOutputs, fftSize, 0.0f);
+    frameSamples = Signal32(std::max(numInputs, numOutputs), fftSize, 0.0f);
+    frameSpectrum = ComplexSignal32(std::max(numInputs, numOutputs), numBins);
     outputBlock = Signal32(numOutputs, 0);
     inputMagnitudes = Signal32(1, numBins, 0.0f);
     logMagnitudes = Signal32(1, numLogPoints, 0.0f);
@@ -306,12 +325,10 @@ bool RandomReverb::runNoiseStage()
 
         if (noiseStreamLength < fftSize)
         {
+            // The channels are independent (no correlation): each row continues the generator's stream.
             const int missing = fftSize - noiseStreamLength;
-            noiseChunk.ensureDimensions(numOutputs, missing);
-            noiseGenerator.generate(noiseChunk);
             for (int c = 0; c < numOutputs; ++c)
-                std::memcpy(noiseStream.getWritePointer(c) + noiseStreamLength, noiseChunk.getReadPointer(c),
-                            sizeof(float) * static_cast<std::size_t>(missing));
+                noiseGenerator.fillVector(noiseStream.getWritePointer(c) + noiseStreamLength, missing);
             noiseStreamLength = fftSize;
         }
 
@@ -385,14 +402,14 @@ void RandomReverb::updateState()
     {
         feedbackMagnitudes = Signal32();
         logDomain = wantsLogDomain;
-        magnitudeState = logDomain ? toLogScale.apply(magnitudeState) : fromLogScale.apply(magnitudeState);
+        magnitudeState = logDomain ? toLogScale->apply(magnitudeState) : fromLogScale->apply(magnitudeState);
     }
 
     if (refillFeedback)
     {
         feedbackMagnitudes = getFeedbackMagnitudes(binFrequencies);
         if (logDomain)
-            feedbackMagnitudes = toLogScale.apply(feedbackMagnitudes);
+            feedbackMagnitudes = toLogScale->apply(feedbackMagnitudes);
     }
 
     if (refillEqualizer)
@@ -506,15 +523,17 @@ void RandomReverb::spreadWork(int blockSize)
 
 void RandomReverb::startFrame()
 {
-    inputQueue.peek(paddedInputFrame, frameSize);
+    inputQueue.peek(frameSamples, frameSize);
     inputQueue.skip(hopSize);
 
+    // The previous frame's transform back wrote beyond frameSize: the padding is made silent again.
     const float* window = analysisWindow.getReadPointer(0);
     for (int c = 0; c < numInputs; ++c)
     {
-        float* frame = paddedInputFrame.getWritePointer(c);
+        float* frame = frameSamples.getWritePointer(c);
         for (int i = 0; i < frameSize; ++i)
             frame[i] *= window[i];
+        std::fill(frame + frameSize, frame + fftSize, 0.0f);
     }
 
     if (numNoiseSpectra == 0)
@@ -537,18 +556,18 @@ bool RandomReverb::runFrameStage()
 
     if (stage < numInputs)
     {
-        fourierTransform.forwardReal(paddedInputFrame, stage, inputSpectrum);
+        fourierTransform.forwardReal(frameSamples, stage, frameSpectrum);
     }
     else if (stage == numInputs)
     {
-        processSpectrum(inputSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], outputSpectrum,
+        processSpectrum(frameSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum,
                         frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
         --numNoiseSpectra;
     }
     else if (stage <= numInputs + numOutputs)
     {
-        fourierTransform.inverseReal(outputSpectrum, stage - numInputs - 1, synthesisFrame);
+        fourierTransform.inverseReal(frameSpectrum, stage - numInputs - 1, frameSamples);
     }
     else
     {
@@ -563,7 +582,7 @@ bool RandomReverb::runFrameStage()
             std::fill_n(sum + frameSize - hopSize, hopSize, 0.0f);
             if (outputIsLfe[static_cast<std::size_t>(c)])
                 continue;
-            const float* frame = synthesisFrame.getReadPointer(c);
+            const float* frame = frameSamples.getReadPointer(c);
             for (int i = 0; i < used; ++i)
                 sum[i] += frame[i] * synthesis[i];
         }
@@ -585,6 +604,7 @@ void RandomReverb::finishFrame()
 void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise,
                                    ComplexSignal32& output, const FrameSettings& settings)
 {
+    // The output may be the input's storage: the input is read only here, before any output is written.
     // Root-mean-square magnitude over the input channels; an LFE input is left out but counted.
     float* m = inputMagnitudes.getWritePointer(0);
     std::fill_n(m, numBins, 0.0f);
@@ -670,7 +690,7 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
     const Signal32* current = &magnitudes;
     if (logDomain)
     {
-        toLogScale.apply(magnitudes, logMagnitudes);
+        toLogScale->apply(magnitudes, logMagnitudes);
         current = &logMagnitudes;
     }
     const int n = current->getNumSamples();
@@ -726,7 +746,7 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
 
     const auto toBins = [&](const Signal32& state, Signal32& result) {
         if (logDomain)
-            fromLogScale.apply(state, result);
+            fromLogScale->apply(state, result);
         else
             copySamples(state, result);
         float* r = result.getWritePointer(0);

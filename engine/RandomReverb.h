@@ -103,7 +103,8 @@ private:
         bool frozen = false;
     };
 
-    static constexpr int maxNoiseSpectra = 4;
+    // The frame under way holds one spectrum until its spectral pass; the next frame needs one more.
+    static constexpr int maxNoiseSpectra = 2;
     static constexpr int noFrame = -1;
 
     void updateState();
@@ -147,7 +148,6 @@ private:
     SampleFifo outputQueue;
     Signal32 noiseStream;  // output channels x fftSize: the noise not yet consumed, oldest first
     int noiseStreamLength = 0;
-    Signal32 noiseChunk;   // newly generated noise on its way into noiseStream
 
     FourierTransform fourierTransform;
 
@@ -171,10 +171,10 @@ private:
     int frameStage = noFrame; // next step of the frame under way, noFrame for none
     FrameSettings frameSettings;
 
-    Signal32 paddedInputFrame;  // input channels x fftSize, zero beyond frameSize
-    ComplexSignal32 inputSpectrum;
-    ComplexSignal32 outputSpectrum;
-    Signal32 synthesisFrame;
+    // One frame's steps use these in turn: the windowed input (zero beyond frameSize) and its spectrum, then
+    // the output spectrum in the same rows, then its transform back. Each has the rows of the larger side.
+    Signal32 frameSamples;
+    ComplexSignal32 frameSpectrum;
     Signal32 overlapAddBuffer;
     Signal32 outputBlock;
 
@@ -188,8 +188,9 @@ private:
 
     std::vector<float> smoothingKernel;
     std::vector<float> sharpeningKernel;
-    MapScale fromLogScale;
-    MapScale toLogScale;
+    // Shared by every reverb of the same geometry.
+    std::shared_ptr<const MapScale> fromLogScale;
+    std::shared_ptr<const MapScale> toLogScale;
     bool logDomain = false;
 
     bool updateDue = false;  // the first block after a format change updates the state in any case

@@ -10,7 +10,8 @@ namespace zolt::audio
     channel, whose energy is spread over a fixed length under a linearly sloping envelope.
 
     The phases are designed once per format (initPhaseDistribution); afterwards getCoefficients turns any
-    magnitude response into coefficients with one inverse transform. */
+    magnitude response into coefficients with one inverse transform. A design is made once per process for
+    the same arguments and shared by every object that asks for it again. */
 class PhaseRandomization
 {
 public:

@@ -51,6 +51,7 @@ struct BlockHeader
 {
     std::atomic<BlockHeader*> next { nullptr };
     std::uint32_t sizeClass = 0;
+    std::size_t bytes = 0; // usable bytes behind the header
 };
 static_assert(sizeof(BlockHeader) <= headerSize);
 
@@ -92,6 +93,7 @@ constexpr std::uint64_t pointerMask = (std::uint64_t(1) << 48) - 1;
 
 std::atomic<std::uint64_t> freeLists[numClasses] {};
 std::atomic<std::int64_t> systemAllocations { 0 };
+std::atomic<std::int64_t> bytesInUse { 0 };
 
 BlockHeader* pop(std::atomic<std::uint64_t>& head) noexcept
 {
@@ -132,6 +134,8 @@ void* allocateFromSystem(std::size_t bytes, std::uint32_t sizeClass) noexcept
     auto* header = new (raw) BlockHeader();
     // A block whose address does not fit the packed stack head is never pooled.
     header->sizeClass = (reinterpret_cast<std::uint64_t>(raw) & ~pointerMask) == 0 ? sizeClass : unpooled;
+    header->bytes = bytes;
+    bytesInUse.fetch_add(std::int64_t(bytes), std::memory_order_relaxed);
     return static_cast<char*>(raw) + headerSize;
 }
 } // namespace
@@ -154,7 +158,10 @@ void* malloc(std::size_t bytes) noexcept
         return allocateFromSystem(bytes, unpooled);
 
     if (BlockHeader* block = pop(freeLists[c]))
+    {
+        bytesInUse.fetch_add(std::int64_t(block->bytes), std::memory_order_relaxed);
         return reinterpret_cast<char*>(block) + headerSize;
+    }
     return allocateFromSystem(sizeOfClass(c), std::uint32_t(c));
 }
 
@@ -163,6 +170,7 @@ void free(void* block) noexcept
     if (block == nullptr)
         return;
     auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(block) - headerSize);
+    bytesInUse.fetch_sub(std::int64_t(header->bytes), std::memory_order_relaxed);
     if (header->sizeClass == unpooled)
     {
         header->~BlockHeader();
@@ -173,6 +181,8 @@ void free(void* block) noexcept
 }
 
 std::int64_t getSystemAllocationCount() noexcept { return systemAllocations.load(std::memory_order_relaxed); }
+
+std::int64_t getBytesInUse() noexcept { return bytesInUse.load(std::memory_order_relaxed); }
 
 //==================================================================================================
 // Denormal control through the MXCSR register (SSE): bit 15 flush-to-zero, bit 6 denormals-are-zero.

@@ -78,6 +78,10 @@ struct Allocator
 // How many blocks were taken from the system allocator so far (for measurements).
 std::int64_t getSystemAllocationCount() noexcept;
 
+// The bytes of the blocks handed out and not yet freed (whole size classes; for measurements). Blocks kept
+// in the pools do not count.
+std::int64_t getBytesInUse() noexcept;
+
 // Flush-to-zero and denormals-are-zero: per-thread modes of the processor's floating-point unit.
 void setFlushToZero(bool enabled) noexcept;
 void setDenormalsAreZero(bool enabled) noexcept;

@@ -53,11 +53,16 @@ TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
                                std::size_t(300000), vlib::maximumPooledSize, vlib::maximumPooledSize + 1 })
     {
         SCOPED_TRACE(bytes);
+        const auto inUse = vlib::getBytesInUse();
         auto* block = static_cast<unsigned char*>(vlib::malloc(bytes));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
         std::memset(block, 0xab, bytes); // the whole block is usable
+        // Counted while held (as its whole size class), and no longer once freed, pooled or not.
+        EXPECT_GE(vlib::getBytesInUse() - inUse, std::int64_t(bytes));
+        EXPECT_LE(vlib::getBytesInUse() - inUse, std::int64_t(bytes + bytes / 4 + 64));
         vlib::free(block);
+        EXPECT_EQ(vlib::getBytesInUse(), inUse);
 
         // A freed pooled block comes back for the next request of its class, without the system.
         const auto before = vlib::getSystemAllocationCount();
