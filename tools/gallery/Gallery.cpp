@@ -31,17 +31,17 @@ void Gallery::save(const juce::String& name, juce::Component& component)
 
 void Gallery::forEachTheme(const std::function<void(const juce::String& suffix)>& render)
 {
-    // The previous look-and-feel comes back even when a picture fails.
+    DarkTheme dark;
+    SteelTheme steel;
+    // The previous look-and-feel comes back, before the themes go, even when a picture fails.
     struct Restore
     {
         juce::LookAndFeel& previous = juce::LookAndFeel::getDefaultLookAndFeel();
         ~Restore() { juce::LookAndFeel::setDefaultLookAndFeel(&previous); }
     } restore;
 
-    DarkTheme dark;
     juce::LookAndFeel::setDefaultLookAndFeel(&dark);
     render("");
-    SteelTheme steel;
     juce::LookAndFeel::setDefaultLookAndFeel(&steel);
     render("-steel");
 }

@@ -56,8 +56,6 @@ protected:
     static juce::Colour withEnabledAlpha(juce::Colour colour, bool enabled);
     // Tick boxes of toggle buttons in a radio group are round.
     static bool isRadioToggle(const juce::Component& component);
-    // The thumbs of the two- and three-value linear slider styles: a glass sphere for the middle value and
-    // glass pointers for the ends, c being their half-size. Other styles draw nothing.
     // Where a rotary slider's knob goes, and the angle its value puts the pointer at.
     struct RotaryLayout
     {
@@ -68,6 +66,8 @@ protected:
     static RotaryLayout drawRotaryArc(juce::Graphics& g, int x, int y, int width, int height, float position,
                                       float startAngle, float endAngle, juce::Slider& slider, float innerProportion,
                                       juce::Colour restColour);
+    // The thumbs of the two- and three-value linear slider styles: a glass sphere for the middle value and
+    // glass pointers for the ends, c being their half-size. Other styles draw nothing.
     static void drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float position,
                                      float minimum, float maximum, juce::Slider::SliderStyle style,
                                      juce::Colour colour, float outlineWidth, float c);
