@@ -6,20 +6,24 @@
 #include "ui/widgets/LevelMeter.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
+zolt::audio::AudioFormat stereo()
+{
+    zolt::audio::AudioFormat format;
+    format.createDefaultChannelMapping(2);
+    format.sampleRate = 48000.0;
+    return format;
+}
+
 void feed(LevelMeter& meter)
 {
-    constexpr double rate = 48000.0;
-    zolt::audio::AudioFormat stereo;
-    stereo.createDefaultChannelMapping(2);
-    stereo.sampleRate = rate;
-    meter.setFormat(stereo);
-
+    const double rate = stereo().sampleRate;
     // 1.2 s in blocks of 256, the analyzer's timer every 40 ms; the drop comes after 0.6 s.
     constexpr int blockSize = 256;
-    constexpr int blocks = int(1.2 * rate) / blockSize;
+    const int blocks = int(1.2 * rate) / blockSize;
     std::int64_t n = 0;
     for (int block = 0; block < blocks; ++block)
     {
@@ -40,43 +44,29 @@ void feed(LevelMeter& meter)
 ZOLT_GALLERY_SECTION(levelMeter)
 {
     gallery.forEachTheme([&](const juce::String& suffix) {
-        // As the editors set it up: a scale linear in dB from -60 to 0, true peak.
-        auto editorMeter = [](LevelMeter::ViewMode view) {
-            auto meter = std::make_unique<LevelMeter>();
-            meter->setViewMode(view);
-            meter->setLevelMeterMode(LevelMeter::digitalFullScale, -60.0f, -60.0f);
-            return meter;
+        // As the editors set it up (a scale linear in dB from -60 to 0, true peak), then changed by configure.
+        auto render = [&](const char* name, LevelMeter::ViewMode view, int width, int height, bool sound,
+                          const std::function<void(LevelMeter&)>& configure) {
+            LevelMeter meter;
+            meter.setViewMode(view);
+            meter.setLevelMeterMode(LevelMeter::digitalFullScale, -60.0f, -60.0f);
+            meter.setSize(width, height);
+            configure(meter);
+            meter.setFormat(stereo());
+            if (sound)
+                feed(meter);
+            gallery.save(name + suffix, meter);
         };
+        const auto asTheEditorsHaveIt = [](LevelMeter&) {};
 
-        auto vertical = editorMeter(LevelMeter::fullView);
-        vertical->setSize(140, 300);
-        feed(*vertical);
-        gallery.save("level-meter-full-vertical" + suffix, *vertical);
-
-        auto horizontal = editorMeter(LevelMeter::fullView);
-        horizontal->setSize(360, 110);
-        feed(*horizontal);
-        gallery.save("level-meter-full-horizontal" + suffix, *horizontal);
-
-        auto compact = editorMeter(LevelMeter::compactView);
-        compact->setSize(24, 160);
-        feed(*compact);
-        gallery.save("level-meter-compact" + suffix, *compact);
-
+        render("level-meter-full-vertical", LevelMeter::fullView, 140, 300, true, asTheEditorsHaveIt);
+        render("level-meter-full-horizontal", LevelMeter::fullView, 360, 110, true, asTheEditorsHaveIt);
+        render("level-meter-compact", LevelMeter::compactView, 24, 160, true, asTheEditorsHaveIt);
         // The settings' own defaults, on the K-20 scale: two segments that meet at -20 on the scale.
-        auto kSystem = editorMeter(LevelMeter::fullView);
-        kSystem->setSize(140, 300);
-        kSystem->settings.setProperty(LevelMeter::meterScalePropertyId, LevelMeter::kSystem20, true);
-        feed(*kSystem);
-        gallery.save("level-meter-k20" + suffix, *kSystem);
-
+        render("level-meter-k20", LevelMeter::fullView, 140, 300, true, [](LevelMeter& meter) {
+            meter.settings.setProperty(LevelMeter::meterScalePropertyId, LevelMeter::kSystem20, true);
+        });
         // Before any sound: empty tracks and minus infinity.
-        auto silent = editorMeter(LevelMeter::fullView);
-        silent->setSize(140, 300);
-        zolt::audio::AudioFormat stereo;
-        stereo.createDefaultChannelMapping(2);
-        stereo.sampleRate = 48000.0;
-        silent->setFormat(stereo);
-        gallery.save("level-meter-silent" + suffix, *silent);
+        render("level-meter-silent", LevelMeter::fullView, 140, 300, false, asTheEditorsHaveIt);
     });
 }

@@ -1,20 +1,12 @@
 #include "ui/UiTestSupport.h"
+#include "ui/widgets/AnalyzerTestSupport.h"
 #include "ui/widgets/BaseAnalyzer.h"
 
 #include <thread>
 
 namespace
 {
-using zolt::audio::AudioFormat;
 using zolt::audio::Signal32;
-
-AudioFormat makeFormat(int channels, double sampleRate)
-{
-    AudioFormat format;
-    format.createDefaultChannelMapping(channels);
-    format.sampleRate = sampleRate;
-    return format;
-}
 
 // A block whose samples count on from start (channel c holds the count plus 1000 c), so chunks show
 // exactly which samples they were cut from.
@@ -74,7 +66,7 @@ TEST_F(BaseAnalyzerTest, ChunksLastTwentyMillisecondsRoundedToEven)
                   { 0.0, 0 } };
     for (const auto& c : cases)
     {
-        analyzer.setFormat(makeFormat(2, c.rate));
+        analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, c.rate));
         EXPECT_EQ(analyzer.getChunkSize(), c.chunk) << c.rate;
         EXPECT_EQ(analyzer.getHopSize(), c.chunk) << c.rate;
         EXPECT_FALSE(analyzer.isIdle());
@@ -98,7 +90,7 @@ TEST_F(BaseAnalyzerTest, AnIdleAnalyzerQueuesNothingUntilSoundArrives)
 
 TEST_F(BaseAnalyzerTest, CutsTheQueuedBlocksIntoChunksAndKeepsOneChunkBack)
 {
-    analyzer.setFormat(makeFormat(2, 48000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
 
     writeRamp(2, 960, 100);
     analyzer.timerCallback();
@@ -130,7 +122,7 @@ TEST_F(BaseAnalyzerTest, CutsTheQueuedBlocksIntoChunksAndKeepsOneChunkBack)
 
 TEST_F(BaseAnalyzerTest, GoesIdleWhenTheAnalysisSeesNoActivity)
 {
-    analyzer.setFormat(makeFormat(2, 48000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
     analyzer.answers = { true, false, true };
     writeRamp(2, 4 * 960 + 1, 480);
     analyzer.timerCallback();
@@ -159,7 +151,7 @@ TEST_F(BaseAnalyzerTest, GoesIdleWhenTheAnalysisSeesNoActivity)
 
 TEST_F(BaseAnalyzerTest, ResetAndDoubleClickEmptyTheQueueAndWakeTheAnalyzer)
 {
-    analyzer.setFormat(makeFormat(2, 48000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
     analyzer.answers = { false };
     writeRamp(2, 1500, 500);
     analyzer.timerCallback();
@@ -187,7 +179,7 @@ TEST_F(BaseAnalyzerTest, ResetAndDoubleClickEmptyTheQueueAndWakeTheAnalyzer)
 
 TEST_F(BaseAnalyzerTest, MoreThanASecondQueuedIsDiscardedAndReported)
 {
-    analyzer.setFormat(makeFormat(1, 8000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(1, 8000.0));
     writeRamp(1, 8000, 1000);
     EXPECT_EQ(analyzer.getNumQueuedSamples(), 8000) << "one second is no overflow yet";
     writeRamp(1, 1000, 1000);
@@ -208,7 +200,7 @@ TEST_F(BaseAnalyzerTest, MoreThanASecondQueuedIsDiscardedAndReported)
 
 TEST_F(BaseAnalyzerTest, BlocksOfAnotherChannelCountStartTheQueueAnew)
 {
-    analyzer.setFormat(makeFormat(2, 8000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 8000.0));
     writeRamp(2, 100, 100);
     writeRamp(1, 200, 100);
     EXPECT_EQ(analyzer.getNumQueuedSamples(), 200);
@@ -239,7 +231,7 @@ TEST_F(BaseAnalyzerTest, TheWriterNeverWaitsForTheAnalysis)
 {
     // A block written while a chunk is being analysed must get through: the analysis holds no lock that the
     // writer takes. (Were it otherwise, this test would never finish.)
-    analyzer.setFormat(makeFormat(2, 48000.0));
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
     writeRamp(2, 961, 961);
     int writtenDuringAnalysis = 0;
     analyzer.onAnalyze = [&] {

@@ -1,31 +1,23 @@
 #include "ui/UiTestSupport.h"
+#include "ui/widgets/AnalyzerTestSupport.h"
 #include "ui/widgets/LevelMeter.h"
 
 #include "foundation/signals/MathEx.h"
 
 namespace
 {
-using zolt::audio::AudioFormat;
 using zolt::audio::Signal32;
 using zolt::testing::argbAt;
 using zolt::testing::hasInk;
 using zolt::testing::paintComponent;
 using Rect = juce::Rectangle<int>;
 
-AudioFormat makeFormat(int channels, double sampleRate)
-{
-    AudioFormat format;
-    format.createDefaultChannelMapping(channels);
-    format.sampleRate = sampleRate;
-    return format;
-}
-
 class LevelMeterDisplayTest : public zolt::testing::UiTest
 {
 protected:
     LevelMeterDisplayTest()
     {
-        meter.setFormat(makeFormat(2, 48000.0));
+        meter.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
         meter.setOversamplingFactor(1);
     }
 
@@ -88,7 +80,7 @@ TEST_F(LevelMeterDisplayTest, LaysOutBarsIndicatorsReadoutsAndTheAxis)
     for (const auto& c : cases)
     {
         meter.setViewMode(c.view);
-        meter.setFormat(makeFormat(c.channels, 48000.0));
+        meter.setFormat(zolt::testing::makeAnalyzerFormat(c.channels, 48000.0));
         meter.setSize(c.width, c.height);
         EXPECT_EQ(meter.getBarBounds(), c.bars) << c.what;
         EXPECT_EQ(meter.getIndicatorBounds(), c.indicators) << c.what;

@@ -1,4 +1,5 @@
 #include "ui/UiTestSupport.h"
+#include "ui/widgets/AnalyzerTestSupport.h"
 #include "ui/widgets/LevelMeter.h"
 
 #include "foundation/signals/MathEx.h"
@@ -9,16 +10,7 @@
 namespace
 {
 using zolt::MathEx;
-using zolt::audio::AudioFormat;
 using zolt::audio::Signal32;
-
-AudioFormat makeFormat(int channels, double sampleRate)
-{
-    AudioFormat format;
-    format.createDefaultChannelMapping(channels);
-    format.sampleRate = sampleRate;
-    return format;
-}
 
 using Waveform = std::function<float(std::int64_t sample)>;
 
@@ -45,7 +37,7 @@ float maximumOf(const std::vector<float>& levels)
 class LevelMeterMeasurementTest : public zolt::testing::UiTest
 {
 protected:
-    LevelMeterMeasurementTest() { meter.setFormat(makeFormat(2, 48000.0)); }
+    LevelMeterMeasurementTest() { meter.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0)); }
 
     // Analyses that many 20 ms chunks of the waveform on both channels; the last answer is returned.
     bool feed(const Waveform& waveform, int chunks)
@@ -200,14 +192,14 @@ TEST_F(LevelMeterMeasurementTest, TheMinimumLevelScaleMirrorsTheBallistics)
 TEST_F(LevelMeterMeasurementTest, OddChunksNeitherCrashNorShowNotANumber)
 {
     // A sample rate so low that the oversampler's first output is empty.
-    meter.setFormat(makeFormat(1, 50.0));
+    meter.setFormat(zolt::testing::makeAnalyzerFormat(1, 50.0));
     ASSERT_EQ(meter.getChunkSize(), 1);
     EXPECT_NO_THROW(meter.analyze(Signal32(1, 1, 0.5f), 0));
     EXPECT_EQ(meter.getPeakLevels(), std::vector<float>(1, 0.0f));
     EXPECT_NO_THROW(meter.analyze(Signal32(1, 1, 0.5f), 0));
 
     // Chunks of another width than the format's.
-    meter.setFormat(makeFormat(2, 48000.0));
+    meter.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
     meter.setOversamplingFactor(1);
     meter.setSize(100, 300);
     for (const int channels : { 1, 3, 0 })

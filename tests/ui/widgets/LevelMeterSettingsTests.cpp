@@ -1,4 +1,5 @@
 #include "ui/UiTestSupport.h"
+#include "ui/widgets/AnalyzerTestSupport.h"
 #include "ui/widgets/LevelMeter.h"
 
 #include "foundation/signals/MathEx.h"
@@ -7,7 +8,6 @@
 
 namespace
 {
-using zolt::audio::AudioFormat;
 using zolt::audio::Signal32;
 
 class LevelMeterSettingsTest : public zolt::testing::UiTest
@@ -15,10 +15,7 @@ class LevelMeterSettingsTest : public zolt::testing::UiTest
 protected:
     LevelMeterSettingsTest()
     {
-        AudioFormat stereo;
-        stereo.createDefaultChannelMapping(2);
-        stereo.sampleRate = 48000.0;
-        meter.setFormat(stereo);
+        meter.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
         meter.setSize(100, 400);
     }
 
