@@ -3,10 +3,10 @@
 // in turn. Between blocks, outside the clock, each meter's timer runs every 40 ms of audio, as the message
 // thread would run it.
 //   meter_cost_percent   (time with meters / time alone - 1) in percent, over all blocks
-//   median_cost_percent  the same from the median block times, which a busy machine disturbs less
 //   writers_percent      the time spent in the meters' write calls, timed one by one inside the engine's
-//                        blocks, over the time of the engine alone: the audio thread's share of the meters
-//                        without the noise of timing two whole engines
+//                        blocks, over the time of the engine alone: the meters' cost on the audio thread
+//                        without the noise of timing two whole engines (whose block times also vary with the
+//                        late reverb's transform blocks, so that their medians say little)
 //   heap_per_block       global operator new calls per block of the engine with meters (all threads)
 // The main time column is the engine with meters (manual time).
 
@@ -46,12 +46,6 @@ public:
 private:
     BaseAudioWriter& writer;
 };
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
 
 void prepare(Reverberation& engine)
 {
@@ -177,7 +171,6 @@ void BM_EngineWithLevelMeters(benchmark::State& state)
     const double aloneTotal = std::accumulate(aloneTimes.begin(), aloneTimes.end(), 0.0);
     const double meteredTotal = std::accumulate(meteredTimes.begin(), meteredTimes.end(), 0.0);
     state.counters["meter_cost_percent"] = 100.0 * (meteredTotal / aloneTotal - 1.0);
-    state.counters["median_cost_percent"] = 100.0 * (median(meteredTimes) / median(aloneTimes) - 1.0);
     state.counters["writers_percent"] = 100.0 * writersTotal / aloneTotal;
     state.counters["heap_per_block"] = double(heapCalls) / double(meteredTimes.size());
 }
