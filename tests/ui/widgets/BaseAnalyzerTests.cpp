@@ -227,6 +227,21 @@ TEST_F(BaseAnalyzerTest, WithoutAFormatTheQueuedAudioIsAnalysedAsOneBlock)
     EXPECT_EQ(analyzer.getNumQueuedSamples(), 0);
 }
 
+TEST_F(BaseAnalyzerTest, TheWriterCopiesTheBlockAndKeepsNoReferenceToIt)
+{
+    // Were the block's storage still shared, the engine would have to copy its next output block.
+    analyzer.setFormat(zolt::testing::makeAnalyzerFormat(2, 48000.0));
+    Signal32 block = makeRamp(2, 961, 0);
+    analyzer.write(block);
+    EXPECT_EQ(block.getData().use_count(), 1);
+
+    // The engine reuses its block for the next one: what was queued stays as it was written.
+    block.getWritePointer(0)[0] = -1.0f;
+    analyzer.timerCallback();
+    ASSERT_EQ(analyzer.chunks.size(), 1u);
+    EXPECT_EQ(analyzer.chunks[0].getReadPointer(0)[0], 0.0f);
+}
+
 TEST_F(BaseAnalyzerTest, TheWriterNeverWaitsForTheAnalysis)
 {
     // A block written while a chunk is being analysed must get through: the analysis holds no lock that the
