@@ -68,5 +68,12 @@ ZOLT_GALLERY_SECTION(levelMeter)
         });
         // Before any sound: empty tracks and minus infinity.
         render("level-meter-silent", LevelMeter::fullView, 140, 300, false, asTheEditorsHaveIt);
+
+        // What the wrench opens: the settings dialog with the stored values.
+        LevelMeter meter;
+        PropertyEditor dialog(juce::translate("Analyzer Settings"), &meter.settings, PropertyEditor::modalDialog);
+        dialog.getApplyButton()->setVisible(true);
+        dialog.addRepresentations(meter.getSettingsRepresentations());
+        gallery.save("level-meter-settings" + suffix, dialog);
     });
 }

@@ -23,11 +23,20 @@ BaseAnalyzer::BaseAnalyzer()
     queue.configure(minimumChannels, minimumCapacity);
     startTimer(timerIntervalMs);
     setWantsKeyboardFocus(false);
+
+    settingsButton = std::make_unique<IconButton>(juce::translate("Settings"), juce::translate("Show Analyzer Settings"));
+    addChildComponent(*settingsButton);
+    settingsButton->setIconFromFontAwesome(FontAwesomeIcons::WRENCH);
+    settingsButton->setButtonStyle(IconButton::noBackground);
+    settingsButton->addListener(this);
+    settingsButton->setColour(juce::TextButton::textColourOffId, juce::Colours::white.withBrightness(0.7f));
+
     settings.addListener(this);
 }
 
 BaseAnalyzer::~BaseAnalyzer()
 {
+    settingsButton.reset();
     settings.removeListener(this);
     stopTimer();
 }
@@ -221,7 +230,35 @@ void BaseAnalyzer::propertyChanged(int, const Variant&)
     settingsChanged();
 }
 
+void BaseAnalyzer::onApply(PropertyEditor*, zolt::PropertyContainer*)
+{
+    std::lock_guard<std::recursive_mutex> analysisLock(lock);
+    settingsChanged();
+}
+
+void BaseAnalyzer::buttonClicked(juce::Button* button)
+{
+    if (button != settingsButton.get())
+        return;
+    // The dialog answers later, on the message thread; the analyzer may be gone by then.
+    const SafePointer<BaseAnalyzer> self(this);
+    PropertyEditor::showModalDialog(juce::translate("Analyzer Settings"), &settings, this, getSettingsRepresentations(),
+                                    this, [self](int result) {
+                                        if (self == nullptr || result != 1)
+                                            return;
+                                        std::lock_guard<std::recursive_mutex> analysisLock(self->lock);
+                                        self->settingsChanged();
+                                    });
+}
+
 void BaseAnalyzer::mouseDoubleClick(const juce::MouseEvent&)
 {
     reset();
+}
+
+void BaseAnalyzer::resized()
+{
+    if (settingsButton->isVisible() != hasSettings())
+        settingsButton->setVisible(hasSettings());
+    settingsButton->setBounds(4, getHeight() - 28, 28, 28);
 }

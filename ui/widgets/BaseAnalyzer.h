@@ -6,6 +6,8 @@
 #include "processing/AudioFormat.h"
 #include "processing/BaseAudioWriter.h"
 #include "ui/widgets/DockableComponent.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/PropertyEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,7 +41,8 @@ enum PlaybackState : int
 // (write); the analyzer copies the samples into storage it made beforehand, and a 40 ms timer on the message
 // thread cuts what was queued into chunks of 20 ms, hands each to the subclass's analyze and repaints. When
 // the analysis reports no activity and the input stays silent, the analyzer goes idle and queues nothing
-// until sound returns.
+// until sound returns. A wrench button in the bottom-left corner opens the subclass's settings in a modal
+// dialog; a double click resets the analysis.
 //
 // Threads and locks: write runs on the audio thread and takes only queueLock, for the copy of its block;
 // the message thread holds queueLock only to copy a chunk out, to drop samples or to swap in new storage,
@@ -48,7 +51,9 @@ enum PlaybackState : int
 class BaseAnalyzer : public zolt::audio::BaseAudioWriter,
                      public zolt::PropertyContainer::Listener,
                      public DockableComponent,
-                     public juce::Timer
+                     public juce::Timer,
+                     public PropertyEditor::Listener,
+                     public juce::Button::Listener
 {
 public:
     using Signal32 = zolt::audio::Signal32;
@@ -79,8 +84,14 @@ public:
     // Reads `settings` into the working state.
     virtual void settingsChanged();
 
+    // Apply in the settings dialog, after every row stored its value.
+    void onApply(PropertyEditor* editor, zolt::PropertyContainer* container) override;
     void propertyChanged(int id, const Variant& value) override;
+    // The settings button opens the settings dialog.
+    void buttonClicked(juce::Button* button) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
+    // Shows the settings button, when there are settings, in the bottom-left corner.
+    void resized() override;
 
     bool isIdle() const { return idle.load(); }
     int getChunkSize() const { return chunkSize; }
@@ -88,6 +99,7 @@ public:
     const AudioFormat& getFormat() const { return format; }
     // Samples written and not yet analysed.
     int getNumQueuedSamples();
+    juce::Button& getSettingsButton() { return *settingsButton; }
 
     // The analyzer's settings; nothing in this program stores them.
     zolt::PropertyContainer settings;
@@ -95,6 +107,8 @@ public:
     std::list<std::tuple<int, std::string>> persistentKeys;
 
 protected:
+    std::unique_ptr<IconButton> settingsButton;
+
     // Queues a block (audio thread): a queue holding more than a second of audio is emptied first.
     void addAudio(const Signal32& block, bool silent, std::int64_t blockPosition);
 

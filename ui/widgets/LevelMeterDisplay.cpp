@@ -160,6 +160,7 @@ void LevelMeter::updateLayout()
                         axisSpace);
     }
     axis->setVisible(full);
+    settingsButton->setVisible(full);
     axis->setPlacement(vertical ? axisLeft : axisBottom);
     axis->setMargin(meterMargin + 1);
 }
