@@ -133,6 +133,13 @@ void RandomReverb::setNoiseSeed(unsigned int seed)
     noiseSeed = seed;
 }
 
+void RandomReverb::restartNoise(unsigned int seed)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+    if (numOutputs > 0)
+        noiseGenerator.initializeGaussian(numOutputs, std::sqrt(1.0f / static_cast<float>(frameSize)), 0.0f, seed);
+}
+
 bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
@@ -152,8 +159,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     numLogPoints = roundHalfToEven(512.0 * std::log10(sampleRate));
     hopTime = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
 
-    const unsigned int seed = noiseSeed ? *noiseSeed : static_cast<unsigned int>(std::rand());
-    noiseGenerator.initializeGaussian(numOutputs, std::sqrt(1.0f / static_cast<float>(frameSize)), 0.0f, seed);
+    restartNoise(noiseSeed ? *noiseSeed : static_cast<unsigned int>(std::rand()));
 
     overlapAddBuffer = Signal32(numOutputs, frameSize, 0.0f);
 

@@ -61,6 +61,8 @@ public:
     /** Makes every following setFormat seed the noise with this value. Without it each setFormat takes the
         next value of the C library's rand(). */
     void setNoiseSeed(unsigned int seed);
+    /** Starts the noise over from the seed; the next reset prepares its spectra from the new start. */
+    void restartNoise(unsigned int seed);
 
     int getHopSize() const { return hopSize; }
     int getFrameSize() const { return frameSize; }

@@ -35,7 +35,9 @@ namespace zolt::audio
 // mixed into the output speakers with smoothed gains, pre-delay, stereo spread and a dispersion all-pass.
 //
 // Parameter changes are picked up at the head of a block at most every 0.1 s of audio. Early reflections are
-// rebuilt on the engine's update worker and swapped in with a one-block crossfade. With a processing block
+// rebuilt on the engine's update worker and swapped in with a one-block crossfade. Offline (non-realtime)
+// they are rebuilt in the block that asks for them and every reset starts the late reverb's noise from the
+// same seed, so that the output depends only on the input, the settings and the state. With a processing block
 // size N above 1 (set by the owning processor) the engine processes half blocks on a one-thread pool and its
 // output runs N samples behind.
 //
@@ -167,6 +169,8 @@ private:
     // Replaced on the processing thread while setParameterValue may read it on another: accessed through
     // std::atomic_load / std::atomic_store.
     std::shared_ptr<EarlyReflections> earlyReflections;
+    // Offline: a generator built in this block's state update, taken over by the same block.
+    std::shared_ptr<EarlyReflections> builtEarlyReflections;
     std::atomic<BaseLateReverb*> currentLateReverb { nullptr };
     // The late reverb that an algorithm switch replaced; it fades out under the new one in the next block.
     BaseLateReverb* outgoingLateReverb = nullptr;

@@ -8,6 +8,12 @@
 
 namespace zolt::audio
 {
+namespace
+{
+// Where the late reverb's noise starts after every reset when processing offline.
+constexpr unsigned int offlineNoiseSeed = 1;
+} // namespace
+
 bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& output)
 {
     // Pending pool jobs need the main lock to finish: waiting for them while holding it would never end.
@@ -45,6 +51,8 @@ void Reverberation::resetSignalPath(bool clearThreadedInput)
     setModulation();
     updateDispersionFilter();
     loadPendingDispersionResponse();
+    if (isNonRealtime())
+        randomReverb.restartNoise(offlineNoiseSeed);
     dispersionRunning = false;
     wetHistory.forget();
     wetHistory.resize(dispersionResponseLength());

@@ -158,7 +158,10 @@ Signal32 Reverberation::outputSilence(int numSamples)
 void Reverberation::takeNewEarlyReflections(const Signal32& input, Signal32& early)
 {
     std::shared_ptr<EarlyReflections> generator;
-    if (! earlyReflectionsUpdater.takeResult(generator) || generator == nullptr)
+    std::swap(generator, builtEarlyReflections);
+    if (generator == nullptr && ! isNonRealtime())
+        earlyReflectionsUpdater.takeResult(generator);
+    if (generator == nullptr)
         return;
     // Built for formats that have changed since: dropped.
     if (generator->getInputFormat() != inputFormat || generator->getOutputFormat() != outputFormat)

@@ -104,6 +104,15 @@ void Reverberation::switchLateReverb()
 void Reverberation::postRebuild()
 {
     BaseLateReverb* lateReverb = currentLateReverb.load();
+    if (isNonRealtime())
+    {
+        // Offline the rebuild must land in a block that depends on nothing but the audio: this one. What the
+        // worker may still deliver from before is of no use any more.
+        earlyReflectionsUpdater.cancelPendingJob();
+        earlyReflectionsUpdater.discardResult();
+        builtEarlyReflections = buildEarlyReflections(lateReverb);
+        return;
+    }
     // Two pointers: small enough for the job to be stored without allocating.
     earlyReflectionsUpdater.add([this, lateReverb] { return buildEarlyReflections(lateReverb); });
 }

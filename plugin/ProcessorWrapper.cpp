@@ -90,6 +90,12 @@ void ProcessorWrapper::reset()
     processor->reset();
 }
 
+void ProcessorWrapper::setNonRealtime(bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime(isNonRealtime);
+    processor->setNonRealtime(isNonRealtime);
+}
+
 double ProcessorWrapper::getTailLengthSeconds() const
 {
     return 0.0;

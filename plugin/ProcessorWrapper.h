@@ -61,6 +61,8 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     void reset() override;
+    // Passes the host's processing mode on to the processor.
+    void setNonRealtime(bool isNonRealtime) noexcept override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;

@@ -128,6 +128,11 @@ int BaseAudioProcessor::getNumOfParameters()
 
 void BaseAudioProcessor::reset() {}
 
+void BaseAudioProcessor::setNonRealtime(bool nonRealtime)
+{
+    nonRealtimeProcessing.store(nonRealtime);
+}
+
 void BaseAudioProcessor::flush() {}
 
 void BaseAudioProcessor::setProcessingPosition(std::int64_t) {}

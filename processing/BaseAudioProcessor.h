@@ -8,6 +8,7 @@
 #include "processing/ProcessingInfo.h"
 #include "processing/ProcessorParameter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +77,10 @@ public:
     virtual int getNumOfParameters();
 
     virtual void reset();
+    // Told by the host whether it processes offline (a render) rather than in real time; called on any thread,
+    // also once per block. Offline, a processor makes its output depend only on its input, settings and state.
+    virtual void setNonRealtime(bool nonRealtime);
+    bool isNonRealtime() const { return nonRealtimeProcessing.load(); }
     virtual void flush();
     virtual void setProcessingPosition(std::int64_t samplePosition);
     // Runs the bus form with one input and returns its first output (shares the input's samples here).
@@ -118,6 +123,7 @@ public:
     int estimatedBlockSize = -1;
     // False while a preset is being loaded; processing may skip work meanwhile.
     bool ready = true;
+    std::atomic<bool> nonRealtimeProcessing { false };
     // Indexed by parameter id; null entries are gaps. Filled by the concrete constructor, fixed afterwards;
     // the parameters belong to the concrete processor.
     std::vector<ProcessorParameter*> parameters;

@@ -136,6 +136,12 @@ void TamberlynBasicProcessor::reset()
     reverb->reset();
 }
 
+void TamberlynBasicProcessor::setNonRealtime(bool nonRealtime)
+{
+    BaseAudioProcessor::setNonRealtime(nonRealtime);
+    reverb->setNonRealtime(nonRealtime);
+}
+
 Signal32 TamberlynBasicProcessor::process(const Signal32& input, bool bypassed)
 {
     return reverb->process(input, bypassed);

@@ -69,6 +69,7 @@ public:
     void setParameterValue(int id, float value, void* source, bool notify) override;
 
     void reset() override;
+    void setNonRealtime(bool nonRealtime) override;
     Signal32 process(const Signal32& input, bool bypassed) override;
     using BaseAudioProcessor::process;
 

@@ -364,6 +364,8 @@ int run(const Options& options)
     if (!applySettings(*instance, options.settings, error))
         return fail(error);
 
+    // Renders as an offline host does: the plug-in is told it does not run in real time.
+    instance->setNonRealtime(true);
     instance->prepareToPlay(sampleRate, options.blockSize);
     // One silent block hands the settings to the plug-in's processor.
     render(*instance, juce::AudioBuffer<float>(), options.blockSize, options.blockSize);

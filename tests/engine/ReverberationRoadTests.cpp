@@ -361,6 +361,30 @@ TEST(ReverberationRoadTest, DispersionSwitchedOnOrOffCrossfadesWithinOneBlock)
     }
 }
 
+// A host rendering offline gets the same output from every instance with the same input and settings: the
+// late reverb's noise starts from the same seed at every reset (not from rand(), as in real time), and a
+// rebuilt early-reflection generator takes over in the block whose update asked for it.
+TEST(ReverberationRoadTest, OfflineTheOutputDependsOnlyOnTheInputAndTheSettings)
+{
+    Reverberation first(false), second(false);
+    for (Reverberation* e : { &first, &second })
+    {
+        set(*e, ids::dryMute, 0.0f);
+        e->setNonRealtime(true);
+        ASSERT_TRUE(e->setFormat(makeFormat(2), makeFormat(2))); // draws a seed of its own from rand()
+        set(*e, ids::roomSize, 70.0f);
+    }
+
+    const NoiseSource noise(2);
+    for (int b = 0; b < 60; ++b)
+    {
+        const auto generator = first.getEarlyReflections();
+        const Signal32 y = first.process(noise.block(b, 512), false);
+        ASSERT_EQ(maxDifference(y, second.process(noise.block(b, 512), false)), 0.0f) << "block " << b;
+        ASSERT_EQ(first.getEarlyReflections() != generator, b == 10) << "block " << b;
+    }
+}
+
 TEST(ReverberationRoadTest, GainTargetsFollowLevelsMutesAndFreeze)
 {
     struct Case

@@ -38,10 +38,6 @@ struct HostedPlugInExpectations
     std::string presetName;                    // the current preset name after loading
     // Normalised values, by parameter name, that differ from the defaults.
     std::vector<std::pair<std::string, float>> settings;
-    // True when two instances with the same state give the same samples; otherwise their output levels,
-    // window by window, agree within levelTolerance dB.
-    bool deterministicOutput = true;
-    float levelTolerance = 0.0f;
 };
 
 inline void PrintTo(const HostedPlugInExpectations& expectations, std::ostream* stream)
@@ -209,22 +205,11 @@ TEST_P(HostedPlugInTest, TheStateIsTheBlobInsideAVst2CompatibleChunk)
     EXPECT_EQ(std::string(blob.begin() + 28 + 8 * static_cast<long>(n), blob.end()), expected.presetName);
 }
 
-// The level of each 100 ms window of the first channel in dB.
-inline std::vector<float> windowLevels(const juce::AudioBuffer<float>& buffer)
-{
-    const int window = 4800;
-    std::vector<float> levels;
-    for (int start = 0; start + window <= buffer.getNumSamples(); start += window)
-        levels.push_back(juce::Decibels::gainToDecibels(buffer.getRMSLevel(0, start, window), -150.0f));
-    return levels;
-}
-
 TEST_P(HostedPlugInTest, ASecondInstanceRestoredFromTheStateSoundsTheSame)
 {
     auto first = load();
     auto restored = load();
-    auto untouched = load();
-    ASSERT_TRUE(first != nullptr && restored != nullptr && untouched != nullptr);
+    ASSERT_TRUE(first != nullptr && restored != nullptr);
     applySettings(*first);
 
     juce::MemoryBlock state;
@@ -237,49 +222,26 @@ TEST_P(HostedPlugInTest, ASecondInstanceRestoredFromTheStateSoundsTheSame)
         EXPECT_EQ(restoredParameters[i]->getValue(), firstParameters[i]->getValue())
             << firstParameters[i]->getName(100);
 
-    // A plug-in may take its new settings in at block boundaries and build parts of them in the background:
-    // each instance runs on quiet noise for a while first, then starts afresh.
-    const auto quiet = makeTestSignal(TestSignal::noise, 2, blockSize * 10, sampleRate);
+    // Rendered offline, as a host renders a mix-down: the processing starts afresh in offline mode, and the
+    // output may then depend on nothing but the input, the settings and the state.
     const auto input = makeTestSignal(TestSignal::burst, 2, static_cast<int>(sampleRate), sampleRate);
     std::vector<juce::AudioBuffer<float>> outputs;
-    for (auto* instance : { first.get(), restored.get(), untouched.get() })
+    for (auto* instance : { first.get(), restored.get() })
     {
-        for (int i = 0; i < 20; ++i)
-        {
-            juce::AudioBuffer<float> scaled(quiet);
-            scaled.applyGain(0.001f);
-            processInBlocks(*instance, scaled, blockSize);
-            juce::Thread::sleep(10);
-        }
+        instance->releaseResources();
+        instance->setNonRealtime(true);
         instance->prepareToPlay(sampleRate, blockSize);
         outputs.push_back(render(*instance, input, static_cast<int>(2 * sampleRate), blockSize).output);
     }
     EXPECT_GT(outputs[0].getMagnitude(0, outputs[0].getNumSamples()), 0.01f);
 
-    if (GetParam().deterministicOutput)
-    {
-        for (int c = 0; c < outputs[0].getNumChannels(); ++c)
-            for (int i = 0; i < outputs[0].getNumSamples(); ++i)
-                ASSERT_EQ(outputs[1].getSample(c, i), outputs[0].getSample(c, i)) << "channel " << c << " sample " << i;
-        return;
-    }
-
-    // A plug-in with random parts sounds alike, not sample for sample: the same level, window by window,
-    // down to 40 dB below the peak, while an instance with other settings does not.
-    const auto firstLevels = windowLevels(outputs[0]);
-    const auto restoredLevels = windowLevels(outputs[1]);
-    const auto untouchedLevels = windowLevels(outputs[2]);
-    const float floor = *std::max_element(firstLevels.begin(), firstLevels.end()) - 40.0f;
-    float largestDifference = 0.0f, largestDifferenceToUntouched = 0.0f;
-    for (size_t w = 0; w < firstLevels.size(); ++w)
-        if (firstLevels[w] > floor)
-        {
-            largestDifference = std::max(largestDifference, std::abs(restoredLevels[w] - firstLevels[w]));
-            largestDifferenceToUntouched =
-                std::max(largestDifferenceToUntouched, std::abs(untouchedLevels[w] - firstLevels[w]));
-        }
-    EXPECT_LT(largestDifference, GetParam().levelTolerance);
-    EXPECT_GT(largestDifferenceToUntouched, 2.0f * GetParam().levelTolerance);
+    // Sample for sample, up to the rounding of a different processing history (the two instances took their
+    // settings in differently): 100 dB below the peak.
+    const float peak = outputs[0].getMagnitude(0, outputs[0].getNumSamples());
+    for (int c = 0; c < outputs[0].getNumChannels(); ++c)
+        for (int i = 0; i < outputs[0].getNumSamples(); ++i)
+            ASSERT_NEAR(outputs[1].getSample(c, i), outputs[0].getSample(c, i), 1.0e-5f * peak)
+                << "channel " << c << " sample " << i;
 }
 
 TEST_P(HostedPlugInTest, DamagedStatesLeaveAWorkingInstance)

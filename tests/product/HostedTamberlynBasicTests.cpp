@@ -22,10 +22,6 @@ HostedPlugInExpectations tamberlynBasic()
     e.stateParameterCount = 2;
     e.presetName = "Reset";
     e.settings = { { "Program", 1.0f / 3.0f }, { "Mix", 0.4f } };
-    // The spectral late reverb seeds its noise from the C library's rand() whenever its format is set,
-    // so every instance has its own noise.
-    e.deterministicOutput = false;
-    e.levelTolerance = 3.0f;
     return e;
 }
 } // namespace

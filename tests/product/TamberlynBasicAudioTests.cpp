@@ -253,6 +253,7 @@ TEST(BasicProcessorProgramSwitch, NoOrderedPairOfProgramsClicks)
                     continue;
                 TamberlynBasicProcessor basic;
                 basic.setParameterValue(TamberlynBasicProcessor::programParameterId, float(from), nullptr, true);
+                basic.setNonRealtime(true); // the same noise and the same rebuild timing in every run
                 const AudioFormat format = measurements::makeFormat(sampleRate, 2);
                 ASSERT_TRUE(basic.setFormat(format, format));
                 basic.reset();

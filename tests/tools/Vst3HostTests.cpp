@@ -13,9 +13,14 @@ using namespace zolt::hosting;
 
 namespace
 {
+juce::File bundleOfModule(const char* module)
+{
+    return juce::File(module).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+
 juce::File bundle()
 {
-    return juce::File(ZOLT_BRIDGE_TEST_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+    return bundleOfModule(ZOLT_BRIDGE_TEST_MODULE);
 }
 
 // The program's output and exit code.
@@ -135,6 +140,23 @@ TEST_F(Vst3HostTest, RendersAWavFileAtItsOwnRate)
     EXPECT_TRUE(run.output.contains("peak level   -12.0 dBFS")) << run.output;
 }
 
+// The host renders as an offline host does, so a reverb with random parts renders the same every run.
+TEST_F(Vst3HostTest, RendersTheSameOutputEveryRun)
+{
+    std::vector<juce::MemoryBlock> renders;
+    for (const char* name : { "first.wav", "second.wav" })
+    {
+        const auto run = runHost({ bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE).getFullPathName(), "--render",
+                                   file(name).getFullPathName(), "--signal", "noise", "--length", "0.5", "--tail",
+                                   "1", "--set", "Program=Plate" });
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        renders.emplace_back();
+        ASSERT_TRUE(file(name).loadFileAsData(renders.back()));
+    }
+    EXPECT_GT(renders[0].getSize(), 100000u);
+    EXPECT_TRUE(renders[0] == renders[1]);
+}
+
 TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
 {
     const auto path = bundle().getFullPathName();
@@ -160,7 +182,7 @@ TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
 
 TEST_F(Vst3HostTest, ScreenshotsShowTheEditorAfterTheSettingsAndASecondOfAudio)
 {
-    const auto bundle = juce::File(ZOLT_TAMBERLYN_BASIC_MODULE).getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto bundle = bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE);
     const auto png = file("plate.png");
     const auto run = runHost({ bundle.getFullPathName(), "--set", "Program=Plate", "--signal", "noise", "--screenshot",
                                png.getFullPathName() });
