@@ -3,7 +3,11 @@
 #include "engine/ReverberationParameterSet.h"
 #include "foundation/signals/Butterworth.h"
 #include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/MathEx.h"
 #include "foundation/signals/VectorOperations.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zolt::audio {
 
@@ -59,6 +63,60 @@ Signal32 BaseLateReverb::getEqFrequencyResponse(const std::vector<float>& freque
             multiply(Butterworth::evaluateLowPassFilter(frequencies, value(eq->highCut.frequency),
                                                         order(eq->highCut.slope), 0.0f));
     return response;
+}
+
+Signal32 BaseLateReverb::getDecayTimes(const std::vector<float>& frequencies) const
+{
+    const int n = static_cast<int>(frequencies.size());
+    Signal32 times(1, n, reverbTime.getAsFloatValue());
+
+    // A slope in % per octave (the time falls by that fraction per octave) as a filter order, a time in % as dB.
+    const auto order = [](const ProcessorParameter& slope) {
+        return MathEx::toDecibel(1.0f - slope.getAsFloatValue() / 100.0f) / -6.0f;
+    };
+    const auto gain = [](const ProcessorParameter& time) { return MathEx::toDecibel(time.getAsFloatValue() / 100.0f); };
+    const auto multiply = [&](const Signal32& response) {
+        float* t = times.getWritePointer(0);
+        const float* r = response.getReadPointer(0);
+        for (int k = 0; k < n; ++k)
+            t[k] *= r[k];
+    };
+
+    const auto& bands = decayBands;
+    if (bands.lowCut.enable.value.load())
+        multiply(Butterworth::evaluateHighPassFilter(frequencies, bands.lowCut.frequency.getAsFloatValue(),
+                                                     order(bands.lowCut.slope), 0.0f));
+    if (bands.lowShelf.enable.value.load())
+        multiply(Butterworth::evaluateLowShelfFilter(frequencies, gain(bands.lowShelf.level),
+                                                     bands.lowShelf.frequency.getAsFloatValue(),
+                                                     order(bands.lowShelf.slope), 0.0f));
+    if (bands.peak.enable.value.load())
+        multiply(Butterworth::evaluatePeakFilter(frequencies, gain(bands.peak.level),
+                                                 bands.peak.frequency.getAsFloatValue(),
+                                                 bands.peak.bandWidth.getAsFloatValue(), order(bands.peak.slope)));
+    if (bands.highShelf.enable.value.load())
+        multiply(Butterworth::evaluateHighShelfFilter(frequencies, gain(bands.highShelf.level),
+                                                      bands.highShelf.frequency.getAsFloatValue(),
+                                                      order(bands.highShelf.slope), 0.0f));
+    if (bands.highCut.enable.value.load())
+        multiply(Butterworth::evaluateLowPassFilter(frequencies, bands.highCut.frequency.getAsFloatValue(),
+                                                    order(bands.highCut.slope), 0.0f));
+    return times;
+}
+
+double BaseLateReverb::getLongestDecayTime() const
+{
+    // Twelve points per octave from 20 Hz up.
+    const double sampleRate = getOutputFormat().sampleRate;
+    const double top = sampleRate > 0.0 ? std::min(20000.0, sampleRate / 2.0) : 20000.0;
+    std::vector<float> frequencies;
+    for (double f = 20.0; f <= top; f *= std::pow(2.0, 1.0 / 12.0))
+        frequencies.push_back(static_cast<float>(f));
+    if (frequencies.empty())
+        return reverbTime.getAsFloatValue();
+
+    const Signal32 times = getDecayTimes(frequencies);
+    return vo::calcMax(times.getReadPointer(0), times.getNumSamples());
 }
 
 Signal32 BaseLateReverb::createEqualizerImpulseResponse(int numChannels, int length) const

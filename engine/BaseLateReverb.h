@@ -39,6 +39,14 @@ public:
         a one-channel signal with one value per frequency, 1 where no band is enabled. */
     Signal32 getEqFrequencyResponse(const std::vector<float>& frequencies) const;
 
+    /** The reverb time (s) at each frequency (Hz): "Reverb Time" shaped by the enabled decay bands, a
+        one-channel signal with one value per frequency. */
+    Signal32 getDecayTimes(const std::vector<float>& frequencies) const;
+
+    /** The longest reverb time over the audible range below the Nyquist frequency of the output format (20 kHz
+        before a format is set): how long the slowest band takes to fall by 60 dB. */
+    double getLongestDecayTime() const;
+
     /** The zero-phase FIR of getEqFrequencyResponse at the output sample rate, centred on sample length / 2
         (a linear-phase filter delaying by length / 2), copied into numChannels identical channels (one
         channel for a count below 2). length must be a power of two of at least 2. */

@@ -428,39 +428,7 @@ Signal32 RandomReverb::getFeedbackMagnitudes(const std::vector<float>& frequenci
 {
     const int n = static_cast<int>(frequencies.size());
     const float globalTime = reverbTime.getAsFloatValue();
-    Signal32 times(1, n, globalTime);
-
-    // A slope in % per octave (the time falls by that fraction per octave) as a filter order, a time in % as dB.
-    const auto order = [](const ProcessorParameter& slope) {
-        return MathEx::toDecibel(1.0f - slope.getAsFloatValue() / 100.0f) / -6.0f;
-    };
-    const auto gain = [](const ProcessorParameter& time) { return MathEx::toDecibel(time.getAsFloatValue() / 100.0f); };
-    const auto multiply = [&](const Signal32& response) {
-        float* t = times.getWritePointer(0);
-        const float* r = response.getReadPointer(0);
-        for (int k = 0; k < n; ++k)
-            t[k] *= r[k];
-    };
-
-    const auto& bands = decayBands;
-    if (bands.lowCut.enable.value.load())
-        multiply(Butterworth::evaluateHighPassFilter(frequencies, bands.lowCut.frequency.getAsFloatValue(),
-                                                     order(bands.lowCut.slope), 0.0f));
-    if (bands.lowShelf.enable.value.load())
-        multiply(Butterworth::evaluateLowShelfFilter(frequencies, gain(bands.lowShelf.level),
-                                                     bands.lowShelf.frequency.getAsFloatValue(),
-                                                     order(bands.lowShelf.slope), 0.0f));
-    if (bands.peak.enable.value.load())
-        multiply(Butterworth::evaluatePeakFilter(frequencies, gain(bands.peak.level),
-                                                 bands.peak.frequency.getAsFloatValue(),
-                                                 bands.peak.bandWidth.getAsFloatValue(), order(bands.peak.slope)));
-    if (bands.highShelf.enable.value.load())
-        multiply(Butterworth::evaluateHighShelfFilter(frequencies, gain(bands.highShelf.level),
-                                                      bands.highShelf.frequency.getAsFloatValue(),
-                                                      order(bands.highShelf.slope), 0.0f));
-    if (bands.highCut.enable.value.load())
-        multiply(Butterworth::evaluateLowPassFilter(frequencies, bands.highCut.frequency.getAsFloatValue(),
-                                                    order(bands.highCut.slope), 0.0f));
+    const Signal32 times = getDecayTimes(frequencies);
 
     const float hop = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
     const float inverseGlobalGain = 1.0f / MathEx::reverbTimeToGain(globalTime, hop);

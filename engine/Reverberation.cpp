@@ -5,6 +5,7 @@
 #include "engine/ReverberationParameterSet.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zolt::audio
 {
@@ -93,6 +94,16 @@ bool Reverberation::allowChannelCountChange()
 std::string Reverberation::getName()
 {
     return "Tamberlyn 2";
+}
+
+double Reverberation::getTailLengthSeconds()
+{
+    if (freeze.value.load())
+        return std::numeric_limits<double>::infinity();
+    const auto generator = std::atomic_load(&earlyReflections);
+    const double rate = inputFormat.sampleRate;
+    const double early = rate > 0.0 ? double(generator->getNumOfSamplesInIR()) / rate : 0.0;
+    return double(preDelay.value.load()) / 1000.0 + early + currentLateReverb.load()->getLongestDecayTime();
 }
 
 std::shared_ptr<EarlyReflections> Reverberation::getEarlyReflections() const

@@ -72,6 +72,9 @@ public:
     // Direct: the processed block. Threaded: whatever whole half blocks are ready (possibly nothing).
     Signal32 process(const Signal32& input, bool bypassed) override;
     std::string getName() override;
+    // Pre-delay, the early reflections and the time the slowest band of the late reverb takes to fall by
+    // 60 dB; infinite while Freeze holds. Computed from the current values (allocates).
+    double getTailLengthSeconds() override;
 
     // One block through the whole signal path; called by process or by a pool job.
     Signal32 processBlock(const Signal32& input, bool bypassed);

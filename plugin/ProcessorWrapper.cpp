@@ -5,6 +5,8 @@
 
 #include "foundation/EditingCore.h"
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
 #include <cstring>
 
 namespace zolt::theme
@@ -15,6 +17,12 @@ int themeRefCount = 0;
 
 namespace zolt
 {
+namespace
+{
+// How often the wrapper compares the processor's tail with what the host knows, in milliseconds.
+constexpr int tailCheckInterval = 250;
+} // namespace
+
 ProcessorWrapper::ThemeReference::ThemeReference()
 {
     if (theme::themePtr == nullptr)
@@ -61,6 +69,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> pr
 
 ProcessorWrapper::~ProcessorWrapper()
 {
+    setIComponentHandler(nullptr);
     propertiesFile->setOwnValue("UI-Language", juce::String(editing::properties::getLanguageCode()));
     saveProcessorProperties();
     // The theme reference, then the properties file (which writes what is pending) follow as members.
@@ -98,7 +107,39 @@ void ProcessorWrapper::setNonRealtime(bool isNonRealtime) noexcept
 
 double ProcessorWrapper::getTailLengthSeconds() const
 {
-    return 0.0;
+    const double tail = processor->getTailLengthSeconds();
+    tailKnownToHost.store(tail);
+    return tail;
+}
+
+void ProcessorWrapper::setIComponentHandler(Steinberg::FUnknown* handler)
+{
+    stopTimer();
+    if (componentHandler != nullptr)
+        componentHandler->release();
+    componentHandler = nullptr;
+    if (handler == nullptr
+        || handler->queryInterface(Steinberg::Vst::IComponentHandler::iid, reinterpret_cast<void**>(&componentHandler))
+               != Steinberg::kResultOk)
+    {
+        componentHandler = nullptr;
+        return;
+    }
+    startTimer(tailCheckInterval);
+}
+
+void ProcessorWrapper::checkTailLength()
+{
+    const double tail = processor->getTailLengthSeconds();
+    if (componentHandler == nullptr || !(tail > tailKnownToHost.load()))
+        return;
+    tailKnownToHost.store(tail);
+    componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
+}
+
+void ProcessorWrapper::timerCallback()
+{
+    checkTailLength();
 }
 
 bool ProcessorWrapper::acceptsMidi() const

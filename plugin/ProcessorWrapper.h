@@ -10,11 +10,18 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
+
+namespace Steinberg::Vst
+{
+class IComponentHandler;
+} // namespace Steinberg::Vst
 
 namespace zolt::theme
 {
@@ -37,7 +44,10 @@ inline constexpr int trackColourPropertyId = 9;   // unsigned int, ARGB
 // Turns a processor into a plug-in framework processor: forwards preparation, block processing, reset and
 // bus-layout questions, and presents each processor parameter to the host through a ParameterWrapper.
 // A product derives from it and passes its names, plug-in code, version and buses.
-class ProcessorWrapper : public juce::AudioProcessor, public juce::VSTCallbackHandler
+class ProcessorWrapper : public juce::AudioProcessor,
+                         public juce::VSTCallbackHandler,
+                         public juce::VST3ClientExtensions,
+                         private juce::Timer
 {
 public:
     // Products and tests describe their buses with it.
@@ -57,6 +67,7 @@ public:
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     // Processes exactly as processBlock; the processor decides what bypassing means.
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    // The processor's tail, as the host reads it.
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -89,6 +100,14 @@ public:
                                                  float opt) override;
 
     std::shared_ptr<audio::BaseAudioProcessor> getBaseAudioProcessor() const { return processor; }
+
+    // The VST 3 host's component handler; with it the wrapper watches the tail (checkTailLength).
+    void setIComponentHandler(Steinberg::FUnknown* handler) override;
+    // A host that read a tail shorter than the processor's present one could stop processing too early and cut
+    // the sound: it is asked to read it again (a restart for a changed latency, which also re-reads the tail).
+    // A shorter tail is not announced, since the restart would interrupt the sound for nothing. Called by a
+    // timer on the message thread.
+    void checkTailLength();
 
     // The host state blob: magic 'ZOLT', plug-in code and version code (int32 each), the processor's binary
     // state, the preset-name marker, the name's byte count (int32) and its UTF-8 bytes. Little-endian.
@@ -167,6 +186,10 @@ protected:
     int reportedLatency = 0;
     // Delays the output of a processor whose output lags by currentOutputDelay samples.
     audio::SignalQueue<audio::Signal32> delayQueue;
+    // The host's component handler (a reference of ours), null until the host gives one.
+    Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
+    // The longest tail the host read or was told to read again; infinity until it first reads one.
+    mutable std::atomic<double> tailKnownToHost { std::numeric_limits<double>::infinity() };
 
 private:
     // Counts this wrapper in the shared theme's users for as long as it lives, also when its constructor
@@ -196,6 +219,7 @@ private:
     void restartDelayQueue();
     // The block of a failed processing call comes out silent.
     void silenceAfterFailure(juce::AudioBuffer<float>& buffer);
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProcessorWrapper)
 };

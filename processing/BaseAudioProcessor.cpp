@@ -128,6 +128,11 @@ int BaseAudioProcessor::getNumOfParameters()
 
 void BaseAudioProcessor::reset() {}
 
+double BaseAudioProcessor::getTailLengthSeconds()
+{
+    return 0.0;
+}
+
 void BaseAudioProcessor::setNonRealtime(bool nonRealtime)
 {
     nonRealtimeProcessing.store(nonRealtime);

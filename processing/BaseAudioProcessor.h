@@ -80,6 +80,9 @@ public:
     // Told by the host whether it processes offline (a render) rather than in real time; called on any thread,
     // also once per block. Offline, a processor makes its output depend only on its input, settings and state.
     virtual void setNonRealtime(bool nonRealtime);
+    // How long the output rings on once the input has gone silent, in seconds: 0 for no tail, infinity for one
+    // that never ends. Asked from the host's thread, not during processing; the base has no tail.
+    virtual double getTailLengthSeconds();
     bool isNonRealtime() const { return nonRealtimeProcessing.load(); }
     virtual void flush();
     virtual void setProcessingPosition(std::int64_t samplePosition);

@@ -142,6 +142,11 @@ void TamberlynBasicProcessor::setNonRealtime(bool nonRealtime)
     reverb->setNonRealtime(nonRealtime);
 }
 
+double TamberlynBasicProcessor::getTailLengthSeconds()
+{
+    return reverb->getTailLengthSeconds();
+}
+
 Signal32 TamberlynBasicProcessor::process(const Signal32& input, bool bypassed)
 {
     return reverb->process(input, bypassed);

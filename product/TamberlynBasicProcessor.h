@@ -70,6 +70,7 @@ public:
 
     void reset() override;
     void setNonRealtime(bool nonRealtime) override;
+    double getTailLengthSeconds() override;
     Signal32 process(const Signal32& input, bool bypassed) override;
     using BaseAudioProcessor::process;
 

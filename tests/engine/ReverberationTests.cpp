@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <stdexcept>
 
 using namespace zolt::audio;
@@ -233,4 +234,39 @@ TEST(ReverberationTest, DestroyingDuringARebuildWaitsForIt)
         for (int b = 0; b < 11; ++b)
             engine.process(noise.block(b, 512), false);
     }
+}
+
+// The tail: pre-delay, the early reflections' response and the slowest band's reverb time; infinite frozen.
+TEST(ReverberationTest, TheTailFollowsReverbTimeDecayBandsPreDelayAndFreeze)
+{
+    const struct
+    {
+        int id;
+        float value;
+        double lateTail; // the late reverb's share
+    } cases[] = {
+        { ids::reverbTime, 2.0f, 2.0 },                       // the default decay bands only cut
+        { ids::reverbTime, 5.0f, 5.0 },
+        { ids::decayBands + ids::lowShelfEnable, 1.0f, 2.0 }, // the default low shelf keeps 100 %
+        { ids::preDelay, 250.0f, 2.25 },
+    };
+    for (const auto& c : cases)
+    {
+        Reverberation engine(false);
+        prepare(engine);
+        set(engine, c.id, c.value);
+        const double early = engine.getEarlyReflections()->getNumOfSamplesInIR() / 48000.0;
+        EXPECT_GT(early, 0.0);
+        EXPECT_NEAR(engine.getTailLengthSeconds(), c.lateTail + early, 0.01) << "id " << c.id;
+    }
+
+    // A longer low shelf lengthens the lowest band's decay; Freeze holds the sound for ever.
+    Reverberation engine(false);
+    prepare(engine);
+    const double early = engine.getEarlyReflections()->getNumOfSamplesInIR() / 48000.0;
+    set(engine, ids::decayBands + ids::lowShelfEnable, 1.0f);
+    set(engine, ids::decayBands + ids::lowShelfLevel, 150.0f);
+    EXPECT_NEAR(engine.getTailLengthSeconds(), 3.0 + early, 0.1);
+    set(engine, ids::freeze, 1.0f);
+    EXPECT_EQ(engine.getTailLengthSeconds(), std::numeric_limits<double>::infinity());
 }

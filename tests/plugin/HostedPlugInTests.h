@@ -38,6 +38,8 @@ struct HostedPlugInExpectations
     std::string presetName;                    // the current preset name after loading
     // Normalised values, by parameter name, that differ from the defaults.
     std::vector<std::pair<std::string, float>> settings;
+    // Below which the tail of a new instance may not lie; 0 for a processor without a tail.
+    double shortestTail = 0.0;
 };
 
 inline void PrintTo(const HostedPlugInExpectations& expectations, std::ostream* stream)
@@ -172,7 +174,10 @@ TEST_P(HostedPlugInTest, ParametersAndLatency)
     }
 
     EXPECT_EQ(instance->getLatencySamples(), 0);
-    EXPECT_EQ(instance->getTailLengthSeconds(), 0.0);
+    if (GetParam().shortestTail > 0.0)
+        EXPECT_GT(instance->getTailLengthSeconds(), GetParam().shortestTail);
+    else
+        EXPECT_EQ(instance->getTailLengthSeconds(), 0.0);
 }
 
 TEST_P(HostedPlugInTest, TheStateIsTheBlobInsideAVst2CompatibleChunk)

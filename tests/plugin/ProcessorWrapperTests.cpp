@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
 #include <xmmintrin.h>
 
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -431,4 +434,72 @@ TEST(ProcessorWrapperTest, HostResetResetsTheProcessor)
     TestHost host;
     host.wrapper.reset();
     EXPECT_EQ(host.processor->resetCalls, 1);
+}
+
+// A VST 3 host's component handler that records the restarts asked of it.
+class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::Vst::IComponentHandler::iid)
+            || Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *object = this;
+            return Steinberg::kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return static_cast<Steinberg::uint32>(++references); }
+    Steinberg::uint32 PLUGIN_API release() override { return static_cast<Steinberg::uint32>(--references); }
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        restarts.push_back(flags);
+        return Steinberg::kResultOk;
+    }
+
+    int references = 1;
+    std::vector<Steinberg::int32> restarts;
+};
+
+// The host reads the processor's tail; once it has, a longer tail makes the wrapper ask it to read again
+// (a shorter one does not: the restart would interrupt the sound for nothing).
+TEST(ProcessorWrapperTail, AHostIsAskedToReadTheTailAgainWhenItGrewBeyondWhatItRead)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    TestHost host;
+    RecordingComponentHandler handler;
+    host.wrapper.setIComponentHandler(&handler);
+    EXPECT_EQ(handler.references, 2);
+
+    host.processor->tailLength = 2.0;
+    host.wrapper.checkTailLength();
+    EXPECT_TRUE(handler.restarts.empty()); // the host has read no tail yet
+    EXPECT_EQ(host.wrapper.getTailLengthSeconds(), 2.0);
+
+    const struct
+    {
+        double tail;
+        size_t restarts;
+    } steps[] = { { 1.0, 0 }, { 2.0, 0 }, { 3.5, 1 }, { 3.5, 1 }, { 3.0, 1 }, { std::numeric_limits<double>::infinity(), 2 } };
+    for (const auto& step : steps)
+    {
+        host.processor->tailLength = step.tail;
+        host.wrapper.checkTailLength();
+        EXPECT_EQ(handler.restarts.size(), step.restarts) << step.tail;
+    }
+    for (auto flags : handler.restarts)
+        EXPECT_EQ(flags, Steinberg::Vst::kLatencyChanged);
+
+    host.wrapper.setIComponentHandler(nullptr);
+    EXPECT_EQ(handler.references, 1);
 }

@@ -30,6 +30,8 @@ public:
         freezeId = 4
     };
 
+    double getTailLengthSeconds() override { return tailLength; }
+
     TestProcessor()
     {
         mix.name = "Mix";
@@ -96,6 +98,7 @@ public:
 
     int outputDelay = 0;
     int latency = 0;
+    double tailLength = 0.0;
     int numInputs = 1;
     bool channelCountChange = false;
     // Below 0: the result is the input itself.

@@ -22,6 +22,7 @@ HostedPlugInExpectations tamberlynBasic()
     e.stateParameterCount = 2;
     e.presetName = "Reset";
     e.settings = { { "Program", 1.0f / 3.0f }, { "Mix", 0.4f } };
+    e.shortestTail = 2.4; // Hall's reverb time
     return e;
 }
 } // namespace

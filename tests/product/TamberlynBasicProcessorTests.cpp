@@ -354,6 +354,22 @@ TEST(BasicProcessorState, AFreshInstanceMatchesOneRestoredFromItsOwnState)
     }
 }
 
+// The tail follows the program: Room, Plate, Hall and Lush hall ring ever longer (reverb times 0.8, 1.7, 2.4 and
+// 2.7 s, Lush hall's decay peak lengthening it by more than half).
+TEST_F(BasicProcessor, TheTailFollowsTheProgram)
+{
+    double previous = 0.0;
+    for (float program : { 1.0f, 0.0f, 2.0f, 3.0f })
+    {
+        setProgram(program);
+        const double tail = basic.getTailLengthSeconds();
+        EXPECT_GT(tail, previous) << "program " << program;
+        EXPECT_LT(tail, 6.0) << "program " << program;
+        previous = tail;
+    }
+    EXPECT_GT(previous, 2.7 * 1.5);
+}
+
 //==============================================================================
 // Identity and forwarding
 
