@@ -51,6 +51,9 @@ struct Options
     juce::StringArray settings;
 };
 
+// The highest rate offered: eight times 96 kHz, beyond any audio interface.
+constexpr double maximumSampleRate = 768000.0;
+
 int fail(const juce::String& message)
 {
     std::cerr << "zolt_vst3_host: " << message << std::endl;
@@ -102,16 +105,24 @@ bool parseOptions(const juce::StringArray& arguments, Options& options, juce::St
                 return false;
             }
         }
-        else if (option == "--length" || option == "--tail" || option == "--rate")
+        else if (option == "--length" || option == "--tail")
         {
             const double number = value.getDoubleValue();
             if (!(number > 0.0 || (option == "--tail" && number == 0.0)) || number > 3600.0 * 24)
             {
-                error = option + " wants a positive number, not " + value;
+                error = option + " wants a positive number of seconds up to a day, not " + value;
                 return false;
             }
-            (option == "--length" ? options.lengthSeconds : option == "--tail" ? options.tailSeconds
-                                                                              : options.sampleRate) = number;
+            (option == "--length" ? options.lengthSeconds : options.tailSeconds) = number;
+        }
+        else if (option == "--rate")
+        {
+            options.sampleRate = value.getDoubleValue();
+            if (!(options.sampleRate >= 1.0 && options.sampleRate <= maximumSampleRate))
+            {
+                error = "--rate wants 1 to " + juce::String(maximumSampleRate) + " Hz, not " + value;
+                return false;
+            }
         }
         else if (option == "--block")
         {
@@ -211,7 +222,12 @@ bool applySettings(juce::AudioPluginInstance& instance, const juce::StringArray&
             error = "parameter " + name + " has no value " + text;
             return false;
         }
-        parameter->setValueNotifyingHost(value);
+        // A host offers normalised values from 0 to 1 only; say what a value beyond the range became.
+        const float offered = juce::jlimit(0.0f, 1.0f, value);
+        parameter->setValueNotifyingHost(offered);
+        if (offered != value)
+            std::cout << name << " " << text << " lies outside the parameter's range; the plug-in took "
+                      << parameter->getText(offered, 1024) << "\n";
     }
     return true;
 }
@@ -233,7 +249,21 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
         error = "cannot read " + options.inputFile.getFullPathName();
         return false;
     }
-    if (reader->numChannels < 1 || reader->numChannels > 2 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    // A file cut short claims more samples than it holds: only those it holds are read (and never more memory
+    // taken than the file's size warrants). The mapped section of a WAV or AIFF file ends where its data does.
+    juce::int64 length = reader->lengthInSamples;
+    if (auto* format = formats.findFormatForFileExtension(options.inputFile.getFileExtension()))
+        if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped{ format->createMemoryMappedReader(options.inputFile) })
+        {
+            const juce::int64 available = mapped->mapEntireFile() ? mapped->getMappedSection().getEnd() : 0;
+            if (available < length)
+            {
+                std::cerr << "zolt_vst3_host: warning: " << options.inputFile.getFileName() << " ends after "
+                          << available << " of its " << length << " samples; only those are processed\n";
+                length = available;
+            }
+        }
+    if (reader->numChannels < 1 || reader->numChannels > 2 || length > std::numeric_limits<int>::max())
     {
         error = options.inputFile.getFileName() + " is not mono or stereo, or too long";
         return false;
@@ -245,7 +275,7 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
         return false;
     }
     sampleRate = reader->sampleRate;
-    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(length));
     reader->read(&input, 0, input.getNumSamples(), 0, true, true);
     return true;
 }
@@ -357,8 +387,14 @@ int run(const Options& options)
     if (options.loadStateFile != juce::File())
     {
         juce::MemoryBlock state;
-        if (!options.loadStateFile.loadFileAsData(state))
+        if (!options.loadStateFile.existsAsFile())
             return fail("cannot read " + options.loadStateFile.getFullPathName());
+        options.loadStateFile.loadFileAsData(state); // an empty file gives no data, refused below
+        // What --save-state writes: the framework's state document with the plug-in's component state.
+        const auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+        if (document == nullptr || document->getChildByName("IComponent") == nullptr)
+            return fail("the state in " + options.loadStateFile.getFullPathName()
+                        + " was refused: it is empty, cut short or damaged");
         instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     }
     if (!applySettings(*instance, options.settings, error))

@@ -157,6 +157,72 @@ TEST_F(Vst3HostTest, RendersTheSameOutputEveryRun)
     EXPECT_TRUE(renders[0] == renders[1]);
 }
 
+// A damaged state or input file is said to be so; rates and values are taken as far as they can be.
+TEST_F(Vst3HostTest, SaysWhatItRefusedOrChanged)
+{
+    const auto path = bundle().getFullPathName();
+    const auto state = file("state.bin");
+    ASSERT_EQ(runHost({ path, "--save-state", state.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock good;
+    ASSERT_TRUE(state.loadFileAsData(good));
+
+    const auto damaged = file("damaged.bin");
+    juce::MemoryBlock corrupted(good);
+    for (size_t i = 0; i < 8; ++i)
+        static_cast<char*>(corrupted.getData())[i] ^= 0x5a;
+    for (const juce::MemoryBlock& bytes : { juce::MemoryBlock(), juce::MemoryBlock(good.getData(), good.getSize() / 2), corrupted })
+    {
+        // An empty block would delete the file rather than leave it empty.
+        ASSERT_TRUE(bytes.isEmpty() ? damaged.deleteFile() && damaged.create().wasOk()
+                                    : damaged.replaceWithData(bytes.getData(), bytes.getSize()));
+        const auto run = runHost({ path, "--load-state", damaged.getFullPathName(), "--list" });
+        EXPECT_EQ(run.exitCode, 1) << bytes.getSize() << " bytes";
+        EXPECT_TRUE(run.output.contains("was refused")) << run.output;
+    }
+
+    for (const char* rate : { "96000", "192000" })
+    {
+        const auto run = runHost({ path, "--render", file("out.wav").getFullPathName(), "--length", "0.1", "--tail",
+                                   "0", "--rate", rate });
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(run.output.contains(juce::String(" s at ") + rate + " Hz")) << run.output;
+    }
+
+    const auto clamped = runHost({ path, "--set", "Mix=150", "--list" });
+    EXPECT_EQ(clamped.exitCode, 0) << clamped.output;
+    EXPECT_TRUE(clamped.output.contains("Mix 150 lies outside the parameter's range; the plug-in took 100.0 %"))
+        << clamped.output;
+    EXPECT_TRUE(clamped.output.contains("Mix = 100.0 %")) << clamped.output;
+
+    // A WAV file cut short, and one whose data chunk claims 2.27 GB in 45 bytes.
+    const auto input = file("in.wav");
+    {
+        auto stream = std::make_unique<juce::FileOutputStream>(input);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        stream.release();
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(makeTestSignal(TestSignal::sine, 1, 4800, 48000.0), 0, 4800));
+    }
+    juce::MemoryBlock wavBytes;
+    ASSERT_TRUE(input.loadFileAsData(wavBytes));
+    const auto header = wavBytes.getSize() - 4800 * 2;
+    ASSERT_TRUE(input.replaceWithData(wavBytes.getData(), header + 2400 * 2));
+    const auto cut = runHost({ path, "--input", input.getFullPathName(), "--render", file("out.wav").getFullPathName(),
+                               "--tail", "0" });
+    EXPECT_EQ(cut.exitCode, 0) << cut.output;
+    EXPECT_TRUE(cut.output.contains("in.wav ends after 2400 of its 4800 samples")) << cut.output;
+    EXPECT_TRUE(cut.output.contains("out.wav: 0.05 s")) << cut.output;
+
+    juce::MemoryBlock claim(wavBytes.getData(), header + 1);
+    const std::uint32_t huge = 2270000000u;
+    claim.copyFrom(&huge, static_cast<int>(header) - 4, 4);
+    ASSERT_TRUE(input.replaceWithData(claim.getData(), claim.getSize()));
+    const auto lie = runHost({ path, "--input", input.getFullPathName(), "--render", file("out.wav").getFullPathName(),
+                               "--tail", "0" });
+    EXPECT_TRUE(lie.output.contains("in.wav ends after 0 of its")) << lie.output;
+}
+
 TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
 {
     const auto path = bundle().getFullPathName();
