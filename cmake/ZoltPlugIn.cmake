@@ -12,6 +12,45 @@
 set(ZOLT_VST2_BANK_HEADERS "${CMAKE_CURRENT_LIST_DIR}/../plugin/vst2")
 set(ZOLT_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
 
+# JUCE 7.0.5's VST 3 wrapper trusts the lengths inside a state chunk: a cut or damaged chunk from a host
+# makes it read far outside the chunk and crash the host before the plug-in sees a byte. The bundles are
+# built from a corrected copy of Debian's wrapper, made here from cmake/juce-vst3-wrapper.patch. The
+# corrections only refuse what does not fit; class identifiers and the state format stay JUCE's.
+function(zolt_use_corrected_vst3_wrapper)
+    find_program(ZOLT_PATCH_PROGRAM patch REQUIRED)
+    get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(original "${modules}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+    set(patchFile "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-vst3-wrapper.patch")
+    set(folder "${CMAKE_BINARY_DIR}/generated/juce-vst3-wrapper")
+    set(corrected "${folder}/juce_VST3_Wrapper.cpp")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}" "${patchFile}")
+
+    file(SHA256 "${original}" hash)
+    if(NOT hash STREQUAL "394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9")
+        message(FATAL_ERROR "${original} is not the file of JUCE 7.0.5 that ${patchFile} corrects")
+    endif()
+
+    # Debian's file has CRLF line ends; the patch is made against LF.
+    file(READ "${original}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    file(WRITE "${folder}/juce_VST3_Wrapper.orig.cpp" "${content}")
+    execute_process(
+        COMMAND "${ZOLT_PATCH_PROGRAM}" --quiet --force -o "${corrected}.new" "${folder}/juce_VST3_Wrapper.orig.cpp" "${patchFile}"
+        RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${patchFile} does not apply to ${original}")
+    endif()
+    file(COPY_FILE "${corrected}.new" "${corrected}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${corrected}.new")
+
+    # The copy replaces the wrapper source of every VST 3 target; its relative includes find JUCE's
+    # files through the original folder.
+    set_property(TARGET juce_audio_plugin_client_VST3 PROPERTY INTERFACE_SOURCES "${corrected}")
+    target_include_directories(juce_audio_plugin_client_VST3 INTERFACE
+        "${modules}/juce_audio_plugin_client/VST3" "${PROJECT_SOURCE_DIR}")
+endfunction()
+zolt_use_corrected_vst3_wrapper()
+
 function(zolt_add_vst3_plugin target)
     cmake_parse_arguments(PLUGIN "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE;VERSION;DESCRIPTION;PRESETS" "LINK" ${ARGN})
 

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache patch
     juce-modules-source libfftw3-dev libpng-dev libjpeg-dev libgtest-dev libbenchmark-dev
     libfreetype-dev libx11-dev libxcomposite-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     fonts-roboto-fontface fonts-font-awesome

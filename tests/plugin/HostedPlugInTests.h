@@ -307,6 +307,139 @@ TEST_P(HostedPlugInTest, DamagedStatesLeaveAWorkingInstance)
         EXPECT_EQ(parameters[i]->getValue(), goodValues[i]) << parameters[i]->getName(100);
 }
 
+// The component state framed as a VST 3 preset file, as some hosts pass a whole preset file to the
+// component: header ("VST3", version, class id, offset of the chunk list), the state, then the chunk list
+// with one "Comp" entry (offset and size, 64 bits each).
+inline Bytes asVst3PresetFile(const Bytes& componentState)
+{
+    Bytes file;
+    const auto append = [&file](std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    };
+    const auto appendText = [&file](const char* text) {
+        for (; *text != 0; ++text)
+            file.push_back(static_cast<unsigned char>(*text));
+    };
+    appendText("VST3");
+    append(1, 4);
+    appendText("00000000000000000000000000000000"); // class id
+    append(48 + componentState.size(), 8);
+    for (const auto byte : componentState)
+        file.push_back(byte);
+    appendText("List");
+    append(1, 4);
+    appendText("Comp");
+    append(48, 8);
+    append(componentState.size(), 8);
+    return file;
+}
+
+// Damaged copies of the given states, made the ways a broken host, file or transfer damages data: bytes
+// changed, length and count fields (32 bits in either byte order, 64 bits) set to values that reach past
+// the data or wrap around, the data cut short, bytes inserted or removed.
+inline std::vector<Bytes> damagedCopies(const std::vector<Bytes>& originals, size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto below = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const std::uint64_t extremes[] = { 0,          1,          8,          0x7f,       0xa0,
+                                       0xff,       0x7fffffff, 0x80000000, 0xfffffff0, 0xffffffff,
+                                       ~0ULL,      1ULL << 40, 0x8000000000000000ULL };
+
+    std::vector<Bytes> copies;
+    while (copies.size() < count)
+    {
+        Bytes bytes = originals[below(originals.size())];
+        if (bytes.size() < 8)
+            continue;
+        const size_t at = below(bytes.size() - 7);
+        const std::uint64_t value = below(2) == 0 ? extremes[below(std::size(extremes))] : random();
+        switch (copies.size() % 6)
+        {
+            case 0:
+                for (size_t n = 1 + below(4); n > 0; --n)
+                    bytes[below(bytes.size())] = static_cast<unsigned char>(random());
+                break;
+            case 1:
+                for (int i = 0; i < 4; ++i) // little-endian
+                    bytes[at + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+                break;
+            case 2:
+                for (int i = 0; i < 4; ++i) // big-endian
+                    bytes[at + size_t(i)] = static_cast<unsigned char>(value >> (24 - 8 * i));
+                break;
+            case 3:
+                for (int i = 0; i < 8; ++i)
+                    bytes[at + size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+                break;
+            case 4:
+                bytes.resize(below(bytes.size()));
+                if (!bytes.empty())
+                    bytes[below(bytes.size())] ^= static_cast<unsigned char>(1 + below(255));
+                break;
+            default:
+            {
+                const auto n = static_cast<long>(1 + below(16));
+                if (below(2) == 0)
+                    bytes.erase(bytes.begin() + static_cast<long>(at),
+                                bytes.begin() + std::min<long>(static_cast<long>(at) + n, static_cast<long>(bytes.size())));
+                else
+                    bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<size_t>(n),
+                                 static_cast<unsigned char>(random()));
+                break;
+            }
+        }
+        copies.push_back(std::move(bytes));
+    }
+    return copies;
+}
+
+TEST_P(HostedPlugInTest, EveryPrefixAndThousandsOfDamagedCopiesOfASavedStateLeaveAWorkingInstance)
+{
+    auto instance = load();
+    ASSERT_NE(instance, nullptr);
+    applySettings(*instance);
+    const auto good = getComponentState(*instance);
+    ASSERT_TRUE(Vst2CompatibleState(good).hasHeaders());
+    const auto values = [this](juce::AudioPluginInstance& plugIn) {
+        std::vector<float> v;
+        for (auto* parameter : ownParameters(plugIn))
+            v.push_back(parameter->getValue());
+        return v;
+    };
+    const auto settings = values(*instance);
+
+    // The forms a host may hand over, all of them read: the chunk as saved, the bank without its "VstW"
+    // header, and the chunk inside a VST 3 preset file.
+    const Bytes bank(good.begin() + Vst2CompatibleState::vstwSize, good.end());
+    const std::vector<Bytes> forms{ good, bank, asVst3PresetFile(good) };
+    for (size_t i = 0; i < forms.size(); ++i)
+    {
+        auto fresh = load();
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(values(*fresh), settings);
+        setComponentState(*fresh, forms[i]);
+        EXPECT_EQ(values(*fresh), settings) << "form " << i;
+    }
+
+    std::vector<Bytes> states;
+    for (const auto& form : forms)
+        for (size_t length = 0; length < form.size(); ++length)
+            states.emplace_back(form.begin(), form.begin() + static_cast<long>(length));
+    const auto damaged = damagedCopies(forms, 3000, 17);
+    states.insert(states.end(), damaged.begin(), damaged.end());
+
+    const auto input = testSignal(2, blockSize);
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        setComponentState(*instance, states[i]);
+        ASSERT_TRUE(isFinite(processInBlocks(*instance, input, blockSize))) << "state " << i;
+    }
+
+    setComponentState(*instance, good);
+    EXPECT_EQ(values(*instance), settings);
+}
+
 TEST_P(HostedPlugInTest, AutomationOfEveryParameterAtEveryBlockKeepsTheOutputFinite)
 {
     auto instance = load();
