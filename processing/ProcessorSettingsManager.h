@@ -122,6 +122,12 @@ public:
     bool canLoadPresetXml(const juce::XmlElement& preset, bool wholeOnly);
     bool loadCustomDataElements(juce::XmlElement* customData);
 
+    /** Applies a preset given as text from outside the program, such as the clipboard: parsed with
+        parseUntrustedXml (UntrustedXml.h), so that text the XML parser cannot finish is refused before it
+        parses, and taken whole or not at all (canLoadPresetXml with wholeOnly); then as loadPresetXml.
+        importFromPresetFile parses its file the same way. */
+    bool loadPresetText(const juce::String& text);
+
     bool exportToPresetFile(const juce::File& file, bool withName);
     bool importFromPresetFile(const juce::File& file, const juce::String& presetName, bool setName);
 

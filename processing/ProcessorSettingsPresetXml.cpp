@@ -4,6 +4,7 @@
 
 #include "processing/BaseAudioProcessor.h"
 #include "processing/ProcessorDataElement.h"
+#include "processing/UntrustedXml.h"
 
 #include <charconv>
 #include <cmath>
@@ -210,6 +211,12 @@ bool ProcessorSettingsManager::canLoadPresetXml(const juce::XmlElement& preset, 
     return isWellFormed(*settings, wholeOnly) && acceptsPreset(preset);
 }
 
+bool ProcessorSettingsManager::loadPresetText(const juce::String& text)
+{
+    const auto document = parseUntrustedXml(text);
+    return document != nullptr && canLoadPresetXml(*document, true) && loadPresetXml(document.get());
+}
+
 bool ProcessorSettingsManager::loadCustomDataElements(juce::XmlElement* customData)
 {
     auto* target = dynamic_cast<audio::BaseCustomData*>(managedProcessor);
@@ -255,12 +262,11 @@ bool ProcessorSettingsManager::importFromPresetFile(const juce::File& file, cons
 {
     try
     {
-        // Parsed from its text, so that a document type naming other files reads none of them, and
-        // without touching the working directory, which the plug-in shares with its host.
+        // Read as text, without touching the working directory, which the plug-in shares with its host.
         if (!file.existsAsFile())
             return false;
 
-        const auto document = juce::XmlDocument::parse(file.loadFileAsString());
+        const auto document = parseUntrustedXml(file.loadFileAsString());
 
         if (document == nullptr)
             return false;

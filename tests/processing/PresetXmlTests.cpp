@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace zolt;
 using namespace zolt::testing;
 using ::testing::ElementsAre;
@@ -136,6 +138,51 @@ TEST_F(PresetXml, ImportOfMissingOrUnparsableFilesFails)
     }
 
     EXPECT_EQ(processor.getCurrentPresetName(), "Reset");
+}
+
+TEST_F(PresetXml, PresetTextIsLoadedThroughTheCheckOfUntrustedXml)
+{
+    ASSERT_TRUE(processor.loadPresetText(presetWithValues(-6.0f, 2.0f, 75.0f)));
+    EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 75.0f));
+
+    // Text that would keep the parser busy for ever, text that is no preset and a preset that could be
+    // taken only in part change nothing.
+    SettingsRecorder recorder(processor);
+    const auto hanging = presetText("<?x?>u<Parameter id=\"0\" value=\"-3\"/>");
+    const auto partly = presetText("<Parameter id=\"0\" value=\"nan\"/><Parameter id=\"3\" value=\"60\"/>");
+    for (const juce::String& text :
+         { juce::String("<a><?\?>u"), hanging, partly, juce::String("no XML"), juce::String() })
+    {
+        EXPECT_FALSE(processor.loadPresetText(text)) << text;
+        EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 75.0f));
+    }
+    EXPECT_TRUE(recorder.log.empty());
+
+    // A file goes the same way.
+    EXPECT_FALSE(processor.importFromPresetFile(folder.write("Hanging.xml", hanging), {}, true));
+    EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 75.0f));
+}
+
+TEST_F(PresetXml, MutatedPresetTextsLoadOrChangeNothing)
+{
+    const auto preset = presetWithValues(-6.0f, 2.0f, 75.0f);
+    std::mt19937 random(41);
+    const char* const pieces[] = { "<?", "?>", "<!--", "-->", "<", ">", "&", ";", "\"", "/", "<?x?>u" };
+    int loaded = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        auto text = preset;
+        const int at = int(random() % unsigned(text.length()));
+        text = random() % 2 == 0 ? text.substring(0, at) + pieces[random() % std::size(pieces)] + text.substring(at)
+                                 : text.substring(0, at) + text.substring(at + 1 + int(random() % 6u));
+        processor.setValues(-3.0f, 0.0f, 50.0f);
+        if (processor.loadPresetText(text))
+            ++loaded;
+        else
+            EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f)) << text;
+        EXPECT_TRUE(processor.ready);
+    }
+    EXPECT_GT(loaded, 100);
 }
 
 TEST_F(PresetXml, LoadResetsAppliesAndNotifiesInOrder)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace zolt
+{
+// XML text from outside the program (preset files, the clipboard) is parsed with the framework's parser,
+// which has no limits of its own: it never returns from a processing instruction inside an element that
+// text follows ("<a><?x?>u"), expands entities defined in terms of each other without end, and follows
+// nesting as deep as the text goes. The check below lets through the XML that preset documents are made
+// of and refuses everything else before the parser runs.
+//
+// Accepted: an optional XML declaration, processing instructions and comments before and after the one
+// root element, and a document type without an internal subset before it; elements with quoted
+// attributes, nested at most maximumXmlDepth deep, whose close tags match; text, comments and CDATA
+// sections inside elements; entity references by name and character references to Unicode scalar values.
+// Refused: document types with entity definitions, processing instructions inside elements, and anything
+// that is not well formed.
+constexpr int maximumXmlDepth = 64;
+
+bool isAcceptedXml(const juce::String& text);
+
+// The root element of the text, or null when the check refuses the text or the parser finds no element.
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
+} // namespace zolt

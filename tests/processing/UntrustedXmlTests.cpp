@@ -1,0 +1,116 @@
+#include "processing/UntrustedXml.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace zolt
+{
+namespace
+{
+juce::String nested(int depth)
+{
+    return juce::String::repeatedString("<e>", depth) + juce::String::repeatedString("</e>", depth);
+}
+
+TEST(UntrustedXmlTest, PresetDocumentsPassAndWhatTheParserCannotFinishIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "a preset file as written",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Preset>\n  <ParameterSettings processor-id=\"f7b6\">\n"
+          "    <Parameter id=\"0\" unit=\"dB\" value=\"-6.5\" name=\"Dry Level\"/>\n  </ParameterSettings>\n"
+          "  <CustomData/>\n</Preset>\n",
+          true },
+        { "comments and instructions around the root", "<?pi x?><!-- a --> <a/> <!-- b --><?pi?>\n", true },
+        { "text, comments and CDATA inside", "<a>t<!-- c -->u<![CDATA[<?x?>&]]>v<b x='1' y=\"2\" /></a>", true },
+        { "predefined entities and character references",
+          "<a b=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;\">&amp;&#65;</a>", true },
+        { "text outside ASCII", juce::String(juce::CharPointer_UTF8("<a w=\"\xc3\xa4\">Gr\xc3\xb6\xc3\x9f" "e</a>")), true },
+        { "a document type that defines nothing", "<!DOCTYPE Preset SYSTEM \"x.dtd\"><Preset>&name;</Preset>", true },
+        { "nesting 64 deep", nested(64), true },
+
+        { "an instruction inside an element, text after it", "<a><?\?>u", false },
+        { "the same with a close tag and a blank", "<a> <?x?>u</a>", false },
+        { "an instruction inside an element", "<a><?x?></a>", false },
+        { "entities defined in terms of themselves", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]><a>&e;</a>", false },
+        { "a document type with markup", "<!DOCTYPE a <!ENTITY e \"x\">><a>&e;</a>", false },
+        { "nesting 65 deep", nested(65), false },
+        { "nesting a million deep", nested(1000000), false },
+        { "a reference without its semicolon", "<a b=\"&amp\"/>", false },
+        { "a reference to character 0", "<a>&#0;</a>", false },
+        { "a reference to a surrogate", "<a>&#xD800;</a>", false },
+        { "a reference beyond Unicode", "<a>&#x110000;</a>", false },
+        { "a reference without digits", "<a>&#;</a>", false },
+        { "an ampersand before markup", "<a>&<b/>;</a>", false },
+        { "a close tag of another element", "<a></b>", false },
+        { "an element that is not closed", "<a><b></b>", false },
+        { "a start tag that is not closed", "<a", false },
+        { "an attribute without quotes", "<a b=1/>", false },
+        { "attributes without a blank between them", "<a b='1'c='2'/>", false },
+        { "an attribute value that does not end", "<a b='1/>", false },
+        { "a comment that does not end", "<a><!-- c</a>", false },
+        { "a CDATA section that does not end", "<a><![CDATA[x</a>", false },
+        { "text before the root", "text<a/>", false },
+        { "text after the root", "<a/>text", false },
+        { "two roots", "<a/><b/>", false },
+        { "no root", " <!-- only a comment --> ", false },
+        { "nothing", "", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(isAcceptedXml(c.text), c.accepted) << c.what;
+        // What passes, the parser reads to the end: it gives the root element.
+        EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.accepted) << c.what;
+    }
+}
+
+TEST(UntrustedXmlTest, MutatedPresetsAreRefusedOrParsedToTheEnd)
+{
+    // A preset with everything the check has to follow, damaged again and again with the pieces of markup
+    // that lead the parser astray. Each text is either refused, or the parser gives its root element; a
+    // text that made the parser loop would never let this test finish.
+    const juce::String preset = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n<Preset>\n"
+                                "  <ParameterSettings processor-id=\"f7b6dc38-01f9-4cf9-90d43e47b3913e80\" "
+                                "preset-name=\"Warm &amp; wide\">\n"
+                                "    <Parameter id=\"0\" unit=\"dB\" value=\"-6.5\" name=\"Dry Level\"/>\n"
+                                "    <Parameter id=\"1\" unit=\"\" value=\"1.0\" name='Dry Mute'/>\n"
+                                "  </ParameterSettings>\n  <CustomData><curve binaryData=\"AQID\"/>"
+                                "<![CDATA[x]]></CustomData>\n</Preset>\n";
+    ASSERT_TRUE(isAcceptedXml(preset));
+
+    const char* const pieces[] = { "<?",  "?>",   "<!--", "-->",     "<![CDATA[", "]]>", "<",  ">",
+                                   "</",  "/>",   "&",    ";",       "&#",        "\"",  "'",  "=",
+                                   "<a>", "</a>", "<?x?>u", "&e;", "<!DOCTYPE a [<!ENTITY e \"&e;&e;\">]>", " " };
+    std::mt19937 random(23);
+    const auto below = [&random](int n) { return int(random() % unsigned(n)); };
+
+    int accepted = 0;
+    for (int i = 0; i < 5000; ++i)
+    {
+        auto text = preset;
+        for (int n = 1 + below(3); n > 0; --n)
+        {
+            const int at = below(text.length() + 1);
+            switch (below(4))
+            {
+                case 0: text = text.substring(0, at) + pieces[below(int(std::size(pieces)))] + text.substring(at); break;
+                case 1: text = text.substring(0, at) + text.substring(at + 1 + below(8)); break;
+                case 2: text = text.substring(0, at) + text.substring(below(text.length())); break;
+                default: text = text.substring(0, at) + juce::String::charToString(juce::juce_wchar(1 + below(127))) + text.substring(at); break;
+            }
+        }
+        if (!isAcceptedXml(text))
+            continue;
+        ++accepted;
+        EXPECT_NE(parseUntrustedXml(text), nullptr) << text;
+    }
+    EXPECT_GT(accepted, 200);
+}
+} // namespace
+} // namespace zolt
