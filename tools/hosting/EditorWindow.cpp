@@ -71,26 +71,35 @@ struct EditorWindow::XConnection
     ::Window top = 0;
 };
 
-// The host's window: follows the size of the editor it holds.
+// The host's window: holds the editor and follows its size.
 class EditorWindow::Frame : public juce::Component, private juce::ComponentListener
 {
 public:
-    explicit Frame(juce::Component& content) : editor(content)
+    explicit Frame(std::unique_ptr<juce::AudioProcessorEditor> content) : editor(std::move(content))
     {
-        setSize(editor.getWidth(), editor.getHeight());
-        editor.addComponentListener(this);
+        setSize(editor->getWidth(), editor->getHeight());
+        editor->addComponentListener(this);
     }
 
-    ~Frame() override { editor.removeComponentListener(this); }
+    // Closes the editor first, as a host closes a plug-in window.
+    ~Frame() override
+    {
+        editor->removeComponentListener(this);
+        removeChildComponent(editor.get());
+        editor.reset();
+    }
+
+    void showEditor() { addAndMakeVisible(*editor); }
+    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
 
 private:
     void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
     {
         if (wasResized)
-            setSize(editor.getWidth(), editor.getHeight());
+            setSize(editor->getWidth(), editor->getHeight());
     }
 
-    juce::Component& editor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
 bool EditorWindow::isDisplayAvailable()
@@ -98,18 +107,18 @@ bool EditorWindow::isDisplayAvailable()
     return XConnection().display != nullptr;
 }
 
-EditorWindow::EditorWindow(juce::AudioPluginInstance& pluginInstance) : instance(pluginInstance)
+EditorWindow::EditorWindow(juce::AudioPluginInstance& instance)
 {
     x = std::make_unique<XConnection>();
     if (x->display == nullptr)
         return;
     ignoreXErrors();
 
-    editor.reset(instance.createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance.createEditorIfNeeded());
     if (editor == nullptr)
         return;
 
-    frame = std::make_unique<Frame>(*editor);
+    frame = std::make_unique<Frame>(std::move(editor));
     frame->addToDesktop(0);
     frame->setVisible(true);
     x->top = reinterpret_cast<::Window>(frame->getWindowHandle());
@@ -120,17 +129,19 @@ EditorWindow::EditorWindow(juce::AudioPluginInstance& pluginInstance) : instance
         XCompositeRedirectWindow(x->display, x->top, CompositeRedirectAutomatic);
     XSync(x->display, False);
 
-    frame->addAndMakeVisible(*editor);
+    frame->showEditor();
 }
 
-EditorWindow::~EditorWindow()
+EditorWindow::~EditorWindow() = default;
+
+bool EditorWindow::isOpen() const
 {
-    if (editor != nullptr)
-    {
-        frame->removeChildComponent(editor.get());
-        editor.reset();
-    }
-    frame.reset();
+    return frame != nullptr;
+}
+
+juce::AudioProcessorEditor* EditorWindow::getEditor() const
+{
+    return frame != nullptr ? frame->getEditor() : nullptr;
 }
 
 juce::Rectangle<int> EditorWindow::getPlugInWindowBounds() const

@@ -25,8 +25,8 @@ public:
     // Closes the editor, as a host closes a plug-in window.
     ~EditorWindow();
 
-    bool isOpen() const { return editor != nullptr; }
-    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
+    bool isOpen() const;
+    juce::AudioProcessorEditor* getEditor() const;
 
     // The plug-in's own window inside ours, once it is shown: its bounds relative to our window. Empty
     // before that.
@@ -44,10 +44,9 @@ private:
     struct XConnection;
     class Frame;
 
+    // Declared first, so that the window goes before the connection does.
     std::unique_ptr<XConnection> x;
     std::unique_ptr<Frame> frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    juce::AudioPluginInstance& instance;
 
     JUCE_DECLARE_NON_COPYABLE(EditorWindow)
 };
