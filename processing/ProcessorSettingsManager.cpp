@@ -286,4 +286,10 @@ void ProcessorSettingsManager::announcePresetName()
     for (size_t i = 0; i < presetListeners.size(); ++i)
         presetListeners[i]->presetNameChanged(name);
 }
+
+void ProcessorSettingsManager::announceUndoHistory()
+{
+    for (size_t i = 0; i < presetListeners.size(); ++i)
+        presetListeners[i]->undoHistoryChanged();
+}
 } // namespace zolt

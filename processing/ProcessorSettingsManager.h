@@ -38,12 +38,15 @@ public:
         juce::String path;
     };
 
-    /** Told whenever the current preset name is set and announced. */
+    /** Told whenever the current preset name is set and announced, and after every change of the undo
+        history (a stored undo state, an undo or a redo), so that undo and redo controls follow canUndo()
+        and canRedo(). */
     class Listener
     {
     public:
         virtual ~Listener() = default;
         virtual void presetNameChanged(const juce::String& newName) = 0;
+        virtual void undoHistoryChanged() {}
     };
 
     using PresetSearchResults = std::vector<std::tuple<juce::String, juce::String>>;
@@ -148,6 +151,9 @@ public:
     void storeUndoState();
     void undo();
     void redo();
+    /** Whether undo() and redo() have a snapshot to restore. */
+    bool canUndo() const;
+    bool canRedo() const;
 
     static constexpr int snapshotGrowthReserve = 1024;
 
@@ -175,6 +181,7 @@ private:
     void loadPresetDirectory(juce::ValueTree& folderNode, const juce::File& folder, int& nextIndex, bool factory);
     void addPresetFilesToFolderNode(const juce::File& folder, juce::ValueTree& node, int& nextIndex, bool factory);
     void announcePresetName();
+    void announceUndoHistory();
     void notifySettingsChanged();
     bool isAcceptedProcessorId(const juce::String& text) const;
     std::shared_ptr<files::MemoryStream> takeSnapshot();

@@ -129,6 +129,7 @@ void ProcessorSettingsManager::storeUndoState()
 {
     undoStates.push_back(takeSnapshot());
     redoStates.clear();
+    announceUndoHistory();
 }
 
 void ProcessorSettingsManager::undo()
@@ -141,6 +142,16 @@ void ProcessorSettingsManager::redo()
     restoreNewest(redoStates, undoStates);
 }
 
+bool ProcessorSettingsManager::canUndo() const
+{
+    return !undoStates.empty();
+}
+
+bool ProcessorSettingsManager::canRedo() const
+{
+    return !redoStates.empty();
+}
+
 void ProcessorSettingsManager::restoreNewest(SnapshotStack& from, SnapshotStack& to)
 {
     if (from.empty())
@@ -149,5 +160,6 @@ void ProcessorSettingsManager::restoreNewest(SnapshotStack& from, SnapshotStack&
     to.push_back(takeSnapshot());
     setState(from.back());
     from.pop_back();
+    announceUndoHistory();
 }
 } // namespace zolt

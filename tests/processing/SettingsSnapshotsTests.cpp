@@ -216,6 +216,50 @@ TEST_F(SettingsSnapshots, UndoAndRedoWalkTheStacks)
     EXPECT_EQ(processor.getCurrentPresetName(), "A");
 }
 
+TEST_F(SettingsSnapshots, UndoHistoryTellsWhatCanBeUndoneAndRedone)
+{
+    struct HistoryRecorder : ProcessorSettingsManager::Listener
+    {
+        void presetNameChanged(const juce::String&) override {}
+        void undoHistoryChanged() override { ++changes; }
+        int changes = 0;
+    } recorder;
+    processor.ProcessorSettingsManager::addListener(&recorder);
+
+    struct Step
+    {
+        const char* action;
+        bool canUndo;
+        bool canRedo;
+        int announcements; // each change of the history is told once; an empty undo or redo tells nothing
+    };
+    const Step steps[] = {
+        { "start", false, false, 0 }, { "undo", false, false, 0 }, { "redo", false, false, 0 },
+        { "store", true, false, 1 },  { "store", true, false, 1 },  { "undo", true, true, 1 },
+        { "undo", false, true, 1 },   { "undo", false, true, 0 },   { "redo", true, true, 1 },
+        { "store", true, false, 1 },  { "redo", true, false, 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        const std::string action = step.action;
+        recorder.changes = 0;
+        if (action == "store")
+            processor.storeUndoState();
+        else if (action == "undo")
+            processor.undo();
+        else if (action == "redo")
+            processor.redo();
+
+        SCOPED_TRACE(action);
+        EXPECT_EQ(processor.canUndo(), step.canUndo);
+        EXPECT_EQ(processor.canRedo(), step.canRedo);
+        EXPECT_EQ(recorder.changes, step.announcements);
+    }
+
+    processor.ProcessorSettingsManager::removeListener(&recorder);
+}
+
 TEST_F(SettingsSnapshots, AlternateSettingsSwapAndCopy)
 {
     processor.setValues(-6.0f, 2.0f, 60.0f);
