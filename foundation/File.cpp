@@ -1,6 +1,7 @@
 #include "foundation/File.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,5 +82,22 @@ File File::getSystemFolder(SystemFolderID id)
     case userConfigFolder: return File(getXdgFolder("XDG_CONFIG_HOME", ".config"));
     }
     return File(std::string());
+}
+
+bool File::isInside(const File& folder) const
+{
+    if (fullPath.empty() || folder.fullPath.empty())
+        return false;
+
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical(fullPath, error);
+    if (error)
+        return false;
+    const auto root = std::filesystem::weakly_canonical(folder.fullPath, error);
+    if (error)
+        return false;
+
+    const auto relative = target.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 } // namespace zolt::files

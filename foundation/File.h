@@ -24,6 +24,10 @@ public:
 
     std::string getFullPath() const { return fullPath; }
 
+    // Whether this path names something inside the folder or below it, once symbolic links and ".." are
+    // resolved (the path need not exist yet); false for the folder itself and when either path is empty.
+    bool isInside(const File& folder) const;
+
     // The home folder is HOME, or the password database's entry when HOME is unset or empty. A folder
     // that needs a home folder when there is none comes back as an empty path and nothing is created.
     // Failing to create the cache folder is not reported.

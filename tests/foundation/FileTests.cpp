@@ -101,4 +101,40 @@ TEST(SystemFolder, ExecutablePathNamesTheRunningProgram)
     EXPECT_EQ(access(path.c_str(), X_OK), 0);
     EXPECT_NE(path.find("foundation_tests"), std::string::npos);
 }
+
+TEST(FileInside, PathsAreComparedOnceLinksAndDotDotAreResolved)
+{
+    TemporaryFolder temporary;
+    const std::string root = temporary.path + "/Help";
+    std::filesystem::create_directories(root + "/en");
+    std::filesystem::create_directories(temporary.path + "/Other");
+    temporary.write("Help/en/index.html");
+    temporary.write("Other/secret.html");
+    std::filesystem::create_symlink(temporary.path + "/Other/secret.html", root + "/en/link.html");
+    std::filesystem::create_symlink(temporary.path + "/Other", root + "/en/linked");
+    std::filesystem::create_symlink(root, temporary.path + "/HelpLink");
+
+    const struct
+    {
+        std::string path;
+        std::string folder;
+        bool inside;
+    } cases[] = {
+        { root + "/en/index.html", root, true },
+        { root + "/en/not-yet-there.html", root, true },
+        { root + "/en/../en/index.html", root, true },
+        { root + "/../Other/secret.html", root, false },
+        { root + "/en/link.html", root, false },             // a link that leads out
+        { root + "/en/linked/secret.html", root, false },    // a folder link that leads out
+        { temporary.path + "/HelpLink/en/index.html", root, true }, // a link that leads in
+        { root, root, false },
+        { root + "/en/index.html", root + "/en/index.html", false },
+        { temporary.path + "/Help-other/index.html", root, false }, // a common prefix is not a parent
+        { "", root, false },
+        { root + "/en/index.html", "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(File(c.path).isInside(File(c.folder)), c.inside) << c.path << " in " << c.folder;
+}
 } // namespace

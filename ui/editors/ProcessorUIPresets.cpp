@@ -3,9 +3,8 @@
 
 #include "ui/editors/ProcessorUI.h"
 
+#include "foundation/File.h"
 #include "processing/ProcessorSettingsManager.h"
-
-#include <filesystem>
 
 namespace zolt::audio
 {
@@ -20,24 +19,6 @@ const juce::Identifier indexProperty("Index");
 std::unique_ptr<juce::XmlElement> parsePresetText(const juce::String& text)
 {
     return juce::XmlDocument::parse(text);
-}
-
-// Whether the file lies in the folder or below it, once symbolic links and ".." are resolved.
-bool isInsideFolder(const juce::File& file, const juce::File& folder)
-{
-    if (folder == juce::File())
-        return false;
-
-    std::error_code error;
-    const auto target = std::filesystem::weakly_canonical(file.getFullPathName().toStdString(), error);
-    if (error)
-        return false;
-    const auto root = std::filesystem::weakly_canonical(folder.getFullPathName().toStdString(), error);
-    if (error)
-        return false;
-
-    const auto relative = target.lexically_relative(root);
-    return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
 // A name typed without a folder means a file in the user preset folder.
@@ -203,7 +184,8 @@ void ProcessorUI::writePresetFile(const juce::File& chosenFile)
 
     // Whatever name was typed, nothing is written outside the user preset folder.
     const auto folder = manager->getUserPresetDirectory();
-    if (!isInsideFolder(file, folder))
+    const files::File target(file.getFullPathName().toStdString());
+    if (!target.isInside(files::File(folder.getFullPathName().toStdString())))
     {
         showNotice(juce::MessageBoxIconType::WarningIcon, title,
                    juce::translate("User presets are saved in the user preset folder only (#FOLDER#). Nothing was "
