@@ -5,6 +5,7 @@
 #include "plugin/SharedPropertiesFile.h"
 #include "processing/AudioFormat.h"
 #include "processing/BaseAudioProcessor.h"
+#include "processing/HostProperties.h"
 #include "ui/editors/ProcessorUI.h"
 #include "ui/widgets/DarkTheme.h"
 
@@ -33,14 +34,6 @@ extern int themeRefCount;
 
 namespace zolt
 {
-// The vendor name put before every plug-in name.
-inline const juce::String companyName{ "Zolt Digital" };
-
-// Ids of the processor properties the wrapper writes.
-inline constexpr int plugInNamePropertyId = 6;    // std::string
-inline constexpr int trackNamePropertyId = 8;     // std::string
-inline constexpr int trackColourPropertyId = 9;   // unsigned int, ARGB
-
 // Turns a processor into a plug-in framework processor: forwards preparation, block processing, reset and
 // bus-layout questions, and presents each processor parameter to the host through a ParameterWrapper.
 // A product derives from it and passes its names, plug-in code, version and buses.

@@ -99,6 +99,32 @@ private:
     }
 };
 
+// The menu as lines: "[header]", "id name", "id name (disabled)", "id name (ticked)", "--", "> sub-menu" with its
+// items indented.
+inline std::vector<std::string> describeMenu(const juce::PopupMenu& menu, const std::string& indent = {})
+{
+    std::vector<std::string> lines;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
+    {
+        const auto& entry = item.getItem();
+        const auto name = entry.text.toStdString();
+        if (entry.isSectionHeader)
+            lines.push_back(indent + "[" + name + "]");
+        else if (entry.isSeparator)
+            lines.push_back(indent + "--");
+        else if (entry.subMenu != nullptr)
+        {
+            lines.push_back(indent + "> " + name);
+            for (const auto& line : describeMenu(*entry.subMenu, indent + "  "))
+                lines.push_back(line);
+        }
+        else
+            lines.push_back(indent + std::to_string(entry.itemID) + " " + name + (entry.isEnabled ? "" : " (disabled)")
+                            + (entry.isTicked ? " (ticked)" : ""));
+    }
+    return lines;
+}
+
 // A mouse event of the main mouse source on the component.
 inline juce::MouseEvent mouseEvent(juce::Component& component, juce::Point<float> position,
                                    juce::ModifierKeys modifiers = {}, int clicks = 1, bool dragged = false,

@@ -36,31 +36,6 @@ protected:
         return text;
     }
 
-    // The menu as lines: "[header]", "id name", "id name (disabled)", "--", "> sub-menu" with its items indented.
-    static std::vector<std::string> describe(const juce::PopupMenu& menu, const std::string& indent = {})
-    {
-        std::vector<std::string> lines;
-        for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
-        {
-            const auto& entry = item.getItem();
-            const auto name = entry.text.toStdString();
-            if (entry.isSectionHeader)
-                lines.push_back(indent + "[" + name + "]");
-            else if (entry.isSeparator)
-                lines.push_back(indent + "--");
-            else if (entry.subMenu != nullptr)
-            {
-                lines.push_back(indent + "> " + name);
-                for (const auto& line : describe(*entry.subMenu, indent + "  "))
-                    lines.push_back(line);
-            }
-            else
-                lines.push_back(indent + std::to_string(entry.itemID) + " " + name
-                                + (entry.isEnabled ? "" : " (disabled)"));
-        }
-        return lines;
-    }
-
     juce::File userFolder() const { return processor.getUserPresetDirectory(); }
 
     SettingsTestProcessor processor{ processorNameForTest() };
@@ -80,7 +55,7 @@ TEST_F(ProcessorUIPresetsTest, TheMenuListsFactoryAndUserPresetsAndTheExchange)
 
     juce::SystemClipboard::copyTextToClipboard({});
     editor->updatePresetMenu();
-    EXPECT_THAT(describe(editor->presetMenu),
+    EXPECT_THAT(describeMenu(editor->presetMenu),
                 ElementsAre("[Factory presets]", "> Vocals", "  8450 Airy", "  8451 Close", "8449 Bright", "8448 Reset",
                             "[User presets]", "8452 Dark", "[Import & export]", "8208 Save user preset file...",
                             "8209 Load user preset file...", "--", "8210 Copy to clipboard",
@@ -90,7 +65,7 @@ TEST_F(ProcessorUIPresetsTest, TheMenuListsFactoryAndUserPresetsAndTheExchange)
     juce::SystemClipboard::copyTextToClipboard("not a preset");
     userFolder().getChildFile("Later.xml").replaceWithText(presetWithValues(5.0f, 1.0f, 50.0f));
     editor->updatePresetMenu();
-    const auto lines = describe(editor->presetMenu);
+    const auto lines = describeMenu(editor->presetMenu);
     EXPECT_EQ(lines.back(), "8211 Paste from clipboard");
     EXPECT_THAT(lines, ::testing::Contains("8453 Later"));
 }
@@ -190,7 +165,7 @@ TEST_F(ProcessorUIPresetsTest, SavingWritesIntoTheUserPresetFolderOnly)
     editor->savePresetFile(userFolder().getChildFile("My Hall.xml").getFullPathName());
     EXPECT_EQ(processor.getCurrentPresetName(), "My Hall");
     EXPECT_EQ(log->fullUpdates, updatesBefore + 1);
-    EXPECT_THAT(describe(editor->presetMenu), ::testing::Contains(::testing::EndsWith(" My Hall")));
+    EXPECT_THAT(describeMenu(editor->presetMenu), ::testing::Contains(::testing::EndsWith(" My Hall")));
 
     // The file holds the settings without a name.
     const auto written = juce::XmlDocument::parse(userFolder().getChildFile("My Hall.xml"));
