@@ -191,6 +191,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     analysisWindow = WindowFunctions::generateSqrtHanningWindow(1, frameSize);
 
     noiseStream = Signal32(numOutputs, fftSize, 0.0f);
+    noiseStreamStart = 0;
     noiseStreamLength = 0;
     noiseFrame = Signal32(numOutputs, fftSize, 0.0f);
     for (auto& spectrum : noiseSpectra)
@@ -254,6 +255,7 @@ void RandomReverb::reset()
 
     inputQueue.clear();
     outputQueue.clear();
+    noiseStreamStart = 0;
     noiseStreamLength = 0;
 
     // The priming zeros fix the delay of the spectral path at hop + frame samples.
@@ -329,24 +331,35 @@ bool RandomReverb::runNoiseStage()
             return false;
         noiseSlot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
 
+        // The stream is a ring of fftSize samples per channel whose oldest sample is at noiseStreamStart: a hop
+        // of it is consumed per spectrum without moving the rest.
         if (noiseStreamLength < fftSize)
         {
             // The channels are independent (no correlation): each row continues the generator's stream.
+            const int end = (noiseStreamStart + noiseStreamLength) % fftSize;
             const int missing = fftSize - noiseStreamLength;
+            const int beforeWrap = std::min(missing, fftSize - end);
             for (int c = 0; c < numOutputs; ++c)
-                noiseGenerator.fillVector(noiseStream.getWritePointer(c) + noiseStreamLength, missing);
+            {
+                float* stream = noiseStream.getWritePointer(c);
+                noiseGenerator.fillVector(stream + end, beforeWrap);
+                noiseGenerator.fillVector(stream, missing - beforeWrap);
+            }
             noiseStreamLength = fftSize;
         }
 
         const float* window = noiseWindow.getReadPointer(0);
+        const int beforeWrap = fftSize - noiseStreamStart;
         for (int c = 0; c < numOutputs; ++c)
         {
-            float* stream = noiseStream.getWritePointer(c);
+            const float* stream = noiseStream.getReadPointer(c);
             float* frame = noiseFrame.getWritePointer(c);
-            for (int i = 0; i < fftSize; ++i)
-                frame[i] = stream[i] * window[i];
-            std::memmove(stream, stream + hopSize, sizeof(float) * static_cast<std::size_t>(fftSize - hopSize));
+            for (int i = 0; i < beforeWrap; ++i)
+                frame[i] = stream[noiseStreamStart + i] * window[i];
+            for (int i = beforeWrap; i < fftSize; ++i)
+                frame[i] = stream[i - beforeWrap] * window[i];
         }
+        noiseStreamStart = (noiseStreamStart + hopSize) % fftSize;
         noiseStreamLength = fftSize - hopSize;
         noiseStage = 0;
         return false;
@@ -541,7 +554,8 @@ bool RandomReverb::runFrameStage()
     }
     else if (stage <= numInputs + numOutputs)
     {
-        fourierTransform.inverseReal(frameSpectrum, stage - numInputs - 1, frameSamples);
+        // The row is not read again: the transform may work in it.
+        fourierTransform.inverseRealConsuming(frameSpectrum, stage - numInputs - 1, frameSamples);
     }
     else
     {

@@ -148,7 +148,8 @@ private:
 
     SampleFifo inputQueue;
     SampleFifo outputQueue;
-    Signal32 noiseStream;  // output channels x fftSize: the noise not yet consumed, oldest first
+    Signal32 noiseStream;  // output channels x fftSize: a ring of the noise not yet consumed
+    int noiseStreamStart = 0; // its oldest sample
     int noiseStreamLength = 0;
 
     FourierTransform fourierTransform;

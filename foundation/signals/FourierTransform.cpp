@@ -62,6 +62,14 @@ void FourierTransform::inverseReal(const ComplexSignal32& spectrum, int channel,
     realTransform.inverse(spectrum.getReadPointer(channel), destination.getWritePointer(channel));
 }
 
+void FourierTransform::inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination)
+{
+    const int bins = spectrum.getNumSamples();
+    if (! realTransform.isReady() || bins != length / 2 + 1)
+        planReal(2 * bins - 2);
+    realTransform.inverseConsuming(spectrum.getWritePointer(channel), destination.getWritePointer(channel));
+}
+
 Signal32 FourierTransform::inverseReal(const ComplexSignal32& spectrum)
 {
     Signal32 result(spectrum.getNumChannels(), 2 * spectrum.getNumSamples() - 2);

@@ -229,6 +229,26 @@ Status RealFft<T>::inverse(const std::complex<T>* source, T* destination) noexce
     return status::noErr;
 }
 
+template <typename T>
+Status RealFft<T>::inverseConsuming(std::complex<T>* source, T* destination) noexcept
+{
+    using Complex = typename Fftw<T>::Complex;
+
+    if (source == nullptr || destination == nullptr)
+        return status::nullPtrErr;
+    if (plans == nullptr)
+        return status::fftNotReadyErr;
+
+    const std::size_t realBytes = sizeof(T) * std::size_t(length);
+    const std::size_t complexBytes = sizeof(std::complex<T>) * std::size_t(length / 2 + 1);
+    if (! Fftw<T>::isAligned(source) || ! Fftw<T>::isAligned(destination)
+        || overlaps(source, complexBytes, destination, realBytes))
+        return inverse(source, destination);
+
+    Fftw<T>::inverse(plans->inverse, reinterpret_cast<Complex*>(source), destination);
+    return status::noErr;
+}
+
 template class RealFft<float>;
 template class RealFft<double>;
 

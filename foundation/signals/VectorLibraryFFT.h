@@ -21,7 +21,8 @@ struct RealFftPlans;
 // and shared by every RealFft of that length; planning is serialised by a lock, execution is not
 // (FFTW's new-array execution is safe from several threads on one plan).
 // An object owns the scratch buffers of its calls and is used by one thread at a time. Any source and
-// destination pointers work (aligned or not, even overlapping); the source is never modified.
+// destination pointers work (aligned or not, even overlapping); the source is never modified, except by
+// inverseConsuming, which spares the copy of the spectrum that inverse makes.
 template <typename T>
 class RealFft
 {
@@ -46,6 +47,9 @@ public:
     Status forward(const T* source, std::complex<T>* destination) noexcept;
     // source: length / 2 + 1 bins; destination: length samples.
     Status inverse(const std::complex<T>* source, T* destination) noexcept;
+    // As inverse, but the source spectrum is left undefined: an aligned source apart from the destination is
+    // transformed where it is, without a copy.
+    Status inverseConsuming(std::complex<T>* source, T* destination) noexcept;
 
 private:
     const detail::RealFftPlans<T>* plans = nullptr; // owned by the process-wide cache

@@ -110,6 +110,54 @@ TEST(RealFft, AnyPlacementOfTheArraysWorks)
         ASSERT_NEAR(back[std::size_t(i + 1)], n * x[std::size_t(i)], 1e-3f);
 }
 
+// The consuming inverse gives the inverse's samples exactly, wherever the arrays are: in the source itself
+// when it is aligned and apart from the destination, through a copy otherwise.
+TEST(RealFft, ConsumingInverseGivesTheInverseForAnyPlacement)
+{
+    const int n = 256;
+    const int bins = n / 2 + 1;
+    const auto x = testSignal<float>(n, 5);
+    vlib::RealFft<float> fft;
+    ASSERT_EQ(fft.init(n), vlib::status::noErr);
+    ComplexSignal32 spectrum(1, bins);
+    fft.forward(x.data(), spectrum.getWritePointer(0));
+    Signal32 expected(1, n);
+    fft.inverse(spectrum.getReadPointer(0), expected.getWritePointer(0));
+
+    // Aligned storage with room for offsets: the source at sourceOffset floats, the destination at
+    // destinationOffset floats of the same storage when shared, else of its own.
+    struct Case
+    {
+        const char* name;
+        int sourceOffset;
+        int destinationOffset;
+        bool shared;
+    };
+    const Case cases[] = {
+        { "aligned, apart", 0, 0, false },
+        { "source unaligned", 1, 0, false },
+        { "destination unaligned", 0, 1, false },
+        { "destination inside the source", 0, 64, true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Signal32 sourceStorage(1, 2 * bins + 2 * n + 8, 0.0f), destinationStorage(1, n + 8, 0.0f);
+        auto* source = reinterpret_cast<std::complex<float>*>(sourceStorage.getWritePointer(0) + c.sourceOffset);
+        std::copy(spectrum.getReadPointer(0), spectrum.getReadPointer(0) + bins, source);
+        float* destination =
+            (c.shared ? sourceStorage.getWritePointer(0) : destinationStorage.getWritePointer(0)) + c.destinationOffset;
+        ASSERT_EQ(fft.inverseConsuming(source, destination), vlib::status::noErr);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(destination[i], expected.getReadPointer(0)[i]) << i;
+    }
+
+    float y[n];
+    EXPECT_EQ(fft.inverseConsuming(nullptr, y), vlib::status::nullPtrErr);
+    vlib::RealFft<float> unplanned;
+    EXPECT_EQ(unplanned.inverseConsuming(spectrum.getWritePointer(0), y), vlib::status::fftNotReadyErr);
+}
+
 TEST(RealFft, ErrorsAndRelease)
 {
     vlib::RealFft<float> fft;
