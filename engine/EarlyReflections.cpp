@@ -93,6 +93,12 @@ void EarlyReflections::reset()
     convolver.reset();
 }
 
+void EarlyReflections::setMaximumBlockSize(int samples)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    convolver.prepare(samples);
+}
+
 void EarlyReflections::setDelayLine(const Signal32& history)
 {
     convolver.setDelayLine(history);

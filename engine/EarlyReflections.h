@@ -37,6 +37,10 @@ public:
         the block) or before the first build. */
     Signal32 process(const Signal32& input, bool silent) override;
 
+    /** Readies the convolver, now and for every build, for blocks of up to `samples`: blocks of any length
+        up to it then allocate nothing. */
+    void setMaximumBlockSize(int samples);
+
     /** Builds the responses from the current parameters, formats and late reverb. */
     void updateEarlyReflections();
 

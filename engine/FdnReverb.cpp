@@ -147,6 +147,8 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
 
     updateRoomSize();
     updatePostProcessor();
+    if (maximumBlockSize > 0)
+        prepareBuffers(maximumBlockSize, maximumBlockSize);
     reset();
     return true;
 }
@@ -331,13 +333,27 @@ void FdnReverb::updatePostProcessor()
 
 //==================================================================================================
 
+void FdnReverb::setMaximumBlockSize(int samples)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+    maximumBlockSize = samples;
+    postFilter.prepare(samples);
+    // A larger room makes the frames longer, up to a whole block.
+    if (numNetworkChannels > 0 && samples > 0)
+        prepareBuffers(samples, samples);
+}
+
 void FdnReverb::prepareBuffers(int numSamples)
+{
+    prepareBuffers(numSamples, std::min(numSamples, delayLines[0][0].getLength()));
+}
+
+void FdnReverb::prepareBuffers(int numSamples, int frameLength)
 {
     downMixed.ensureDimensions(numNetworkChannels, numSamples);
     tail.ensureDimensions(numNetworkChannels, numSamples);
     upMixed.ensureDimensions(numOutputChannels, numSamples);
 
-    const int frameLength = std::min(numSamples, delayLines[0][0].getLength());
     for (Signal32& signal : lineSignals)
         signal.ensureDimensions(numNetworkChannels, frameLength);
     shelfScratch.ensureDimensions(numNetworkChannels, frameLength);

@@ -43,6 +43,10 @@ public:
     /** Silences the delay lines, the decay shelves and the post-equaliser. */
     void reset() override;
 
+    /** Readies the post-equaliser and the work buffers, now and for every later format, for blocks of up
+        to `samples`: blocks of any length up to it then allocate nothing. */
+    void setMaximumBlockSize(int samples);
+
     /** The tail of this block: one channel per output speaker, the input's length (silence when bypass is
         true or before a format was accepted). Applies pending parameter changes first. */
     Signal32 process(const Signal32& input, bool bypass) override;
@@ -71,6 +75,7 @@ private:
 
     /** Sizes the work buffers for blocks of numSamples; allocates only when they grow. */
     void prepareBuffers(int numSamples);
+    void prepareBuffers(int numSamples, int frameLength);
     void downMixSignal(const Signal32& x, int numSamples);
     void upMixSignal(const Signal32& y, int numSamples);
     /** Runs samples offset ... offset + n - 1 of frame (one channel per network channel, n at most the
@@ -82,6 +87,7 @@ private:
 
     mutable std::recursive_mutex processingMutex;
     FirFilter postFilter;
+    int maximumBlockSize = 0;
     std::array<float, numLines> baseDelays;
     std::array<float, numLines> lineGains{};
     std::array<std::array<FdnDelayLine, numLines>, maxNetworkChannels> delayLines;

@@ -136,6 +136,34 @@ void Reverberation::removeLevelAnalyzerOutput(BaseAudioWriter* writer)
                                levelAnalyzerOutputs.end());
 }
 
+void Reverberation::setEstimatedBlockSize(int blockSize)
+{
+    BaseAudioProcessor::setEstimatedBlockSize(blockSize);
+    setMaximumBlockSize(blockSize);
+}
+
+void Reverberation::setMaximumBlockSize(int samples)
+{
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    maximumBlockSize.store(samples);
+    prepareForLongestBlock();
+}
+
+int Reverberation::getLongestBlock() const
+{
+    return std::max(maximumBlockSize.load(), processingBlockSize.load() / 2);
+}
+
+void Reverberation::prepareForLongestBlock()
+{
+    std::lock_guard<std::recursive_mutex> lock(processMutex);
+    const int samples = getLongestBlock();
+    dispersionFilter->prepare(samples);
+    spareDispersionFilter->prepare(samples);
+    std::atomic_load(&earlyReflections)->setMaximumBlockSize(samples);
+    fdnReverb.setMaximumBlockSize(samples);
+}
+
 void Reverberation::setProcessingBlockSize(int samples)
 {
     if (samples == processingBlockSize.load())
@@ -151,6 +179,7 @@ void Reverberation::setProcessingBlockSize(int samples)
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         blockInputQueue.clear();
     }
+    prepareForLongestBlock();
 }
 
 Signal32 Reverberation::convertChannelFormat(const Signal32& input)

@@ -62,6 +62,11 @@ public:
     // resets and returns true. Otherwise the formats are stored, nothing else changes and the result is false;
     // until formats are accepted, reset does nothing and process gives silence.
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
+    // Also setMaximumBlockSize: the owner passes the host's largest block.
+    void setEstimatedBlockSize(int blockSize) override;
+    // Readies the signal path for blocks of 1 to `samples` samples (in threaded mode also for the half
+    // blocks), so that the block length may change from call to call without allocating.
+    void setMaximumBlockSize(int samples);
     // outputDelay: the processing block size in threaded mode, else 0.
     ProcessingInfo getProcessingInfo() override;
     bool allowChannelCountChange() override;
@@ -124,6 +129,9 @@ private:
 
     void defineParameters(bool fullParameterSet);
     void resetSignalPath(bool clearThreadedInput);
+    // The longest block the sub-processors get: the host's, or the half block in threaded mode.
+    int getLongestBlock() const;
+    void prepareForLongestBlock();
     void setModulation();
     void loadPendingDispersionResponse();
     int dispersionResponseLength() const;
@@ -161,6 +169,7 @@ private:
     std::vector<float> previousReverbGains;
     std::vector<float> previousEarlyReflectionsGains;
     std::atomic<int> processingBlockSize { 0 };
+    std::atomic<int> maximumBlockSize { 0 };
     std::unique_ptr<zolt::ThreadPool> threadPool;
     std::deque<std::future<Signal32>> pendingBlocks;
     bool previousBlockBypassed = false;

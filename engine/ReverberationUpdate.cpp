@@ -123,6 +123,7 @@ std::shared_ptr<EarlyReflections> Reverberation::buildEarlyReflections(BaseLateR
     // formats are copied under the main lock, so a format change on another thread is never seen half done.
     auto generator = std::make_shared<EarlyReflections>();
     generator->setLateReverb(lateReverb);
+    generator->setMaximumBlockSize(getLongestBlock());
     const std::size_t count = parameters.size();
     for (std::size_t id = 0; id < count; ++id)
     {

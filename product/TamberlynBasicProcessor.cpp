@@ -126,6 +126,12 @@ bool TamberlynBasicProcessor::setFormat(const AudioFormat& input, const AudioFor
     return reverb->setFormat(input, output);
 }
 
+void TamberlynBasicProcessor::setEstimatedBlockSize(int blockSize)
+{
+    BaseAudioProcessor::setEstimatedBlockSize(blockSize);
+    reverb->setMaximumBlockSize(blockSize);
+}
+
 bool TamberlynBasicProcessor::allowChannelCountChange()
 {
     return reverb->allowChannelCountChange();

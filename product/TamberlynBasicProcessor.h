@@ -62,6 +62,8 @@ public:
     /** Stores the formats here and returns the inner processor's answer for them. */
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
     bool allowChannelCountChange() override;
+    /** Stored here; the inner processor is readied for blocks of up to that length. */
+    void setEstimatedBlockSize(int blockSize) override;
 
     /** The base setter, then on every call, whether or not the stored value changed: Program reloads the
         program it now holds, Mix applies the law to the requested value clamped to 0 to 100 (a NaN

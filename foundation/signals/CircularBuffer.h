@@ -107,6 +107,22 @@ public:
         length = newLength;
     }
 
+    /** Makes room for blocks of up to maximumBlockSize samples and allocates the ring (for
+        numChannels channels unless a block set the count already), so that adding such blocks
+        allocates nothing. */
+    void reserve(int channels, int maximumBlockSize)
+    {
+        if (maximumBlockSize > maxBlockSize)
+        {
+            resize(length + maximumBlockSize - maxBlockSize);
+            maxBlockSize = maximumBlockSize;
+        }
+        if (numChannels < 0)
+            numChannels = channels;
+        if (ring.getNumChannels() < numChannels || ring.getNumSamples() < length)
+            ring = SignalType(numChannels, length, 0);
+    }
+
     /** Zeroes every stored sample; positions and length stay. */
     void clear()
     {

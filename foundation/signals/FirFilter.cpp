@@ -32,7 +32,10 @@ void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
 
     const int size = fftSize / 2;
     const float scale = 1.0f / static_cast<float>(fftSize);
-    Signal32 slice(numChannels, fftSize, 0.0f);
+    // The input scratch holds the slice: a reload during processing (a block partition taking over
+    // some of this partition's taps) then allocates nothing.
+    Signal32& slice = inputBlock;
+    slice.ensureDimensions(numChannels, fftSize);
 
     const int count = std::min(numIRs, static_cast<int>(irs.size()));
     for (int j = 0; j < count; ++j)
@@ -62,24 +65,38 @@ void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
 {
     if (rows != queueRows)
     {
-        // Only reached when the filter's form changes, which callers never do mid-stream.
-        queue = Signal32(rows, samples, 0.0f);
+        // The first call, or a change of form, which callers never make mid-stream: the queued output
+        // goes, and storage made for enough rows and samples stays.
         queueRows = rows;
-        queueCapacity = samples;
         queueStart = 0;
         queuedSamples = 0;
+        if (queue.getNumChannels() < rows || queueCapacity < samples)
+            reallocateQueue(rows, std::max(samples, queueCapacity));
         return;
     }
-    if (samples <= queueCapacity)
-        return;
+    if (samples > queueCapacity)
+        reallocateQueue(std::max(rows, queue.getNumChannels()), std::max(samples, 2 * queueCapacity));
+}
 
-    const int capacity = std::max(samples, 2 * queueCapacity);
-    Signal32 grown(rows, capacity, 0.0f);
-    for (int row = 0; row < rows; ++row)
+void FirFilter::Partition::reallocateQueue(int rowCapacity, int capacity)
+{
+    Signal32 grown(rowCapacity, capacity, 0.0f);
+    for (int row = 0; row < queueRows; ++row)
         takeFromQueue(row, grown.getWritePointer(row), queuedSamples, false);
     queue = grown;
     queueCapacity = capacity;
     queueStart = 0;
+}
+
+void FirFilter::Partition::prepare(int maximumBlockSize)
+{
+    // The summed form queues numIRs rows, the other numIRs x numChannels (see computeAheadAndQueue).
+    const int rows = std::max(numIRs, numIRs * numChannels);
+    const int samples = maximumBlockSize + offset + fftSize / 2;
+    if (queue.getNumChannels() < rows || queueCapacity < samples)
+        reallocateQueue(rows, std::max(samples, queueCapacity));
+    if (transform.getLength() != fftSize)
+        transform.allocate(fftSize, true);
 }
 
 void FirFilter::Partition::takeFromQueue(int row, float* destination, int n, bool accumulate) const
@@ -266,6 +283,7 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
         history.forget();
         partitions.clear();
         blockPartition.reset();
+        preparedBlockPartitions.clear();
     }
     numIRs = newNumIRs;
     numChannels = newNumChannels;
@@ -274,6 +292,9 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
         blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, blockPartitionSize);
     if (blockPartition != nullptr)
         blockPartition->setImpulseResponses(impulseResponses);
+    for (auto& partition : preparedBlockPartitions)
+        if (partition != blockPartition)
+            partition->setImpulseResponses(impulseResponses);
 
     reversedHeads.resize(static_cast<size_t>(numIRs));
     for (int j = 0; j < numIRs; ++j)
@@ -313,6 +334,54 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     const int longestBlock = history.getMaxBlockSize();
     history.resize(std::max(std::max(blockPartitionSize, headLength) + coveredLength + longestBlock,
                             getRequiredHistoryLength(longestBlock)));
+    applyPreparation();
+}
+
+void FirFilter::prepare(int maximumBlockSize)
+{
+    preparedBlockSize = std::max(maximumBlockSize, 0);
+    applyPreparation();
+}
+
+void FirFilter::applyPreparation()
+{
+    const int maximum = preparedBlockSize;
+    if (maximum < 1 || numIRs == 0)
+    {
+        preparedBlockPartitions.clear();
+        return;
+    }
+
+    // A block partition in use joins the prepared ones, keeping its queued output.
+    size_t count = 0;
+    for (int size = headLength; size <= maximum; size *= 2, ++count)
+    {
+        if (count < preparedBlockPartitions.size())
+            continue;
+        auto partition = blockPartition != nullptr && blockPartitionSize == size
+                             ? blockPartition
+                             : std::make_shared<Partition>(numChannels, numIRs, 0, size);
+        if (partition != blockPartition)
+            partition->setImpulseResponses(impulseResponses);
+        preparedBlockPartitions.push_back(std::move(partition));
+    }
+    preparedBlockPartitions.resize(count);
+    for (auto& partition : preparedBlockPartitions)
+        partition->prepare(partition->getSize());
+    for (auto& partition : partitions)
+        partition->prepare(maximum);
+
+    history.reserve(numChannels, maximum);
+    ensureHistoryLength(maximum);
+
+    headWindow.ensureDimensions(numChannels, maximum + headLength - 1);
+    for (int set = 0; set < 2; ++set)
+    {
+        multipleOutputs[set].resize(static_cast<size_t>(numIRs));
+        for (auto& output : multipleOutputs[set])
+            output.ensureDimensions(numChannels, maximum);
+        summedOutputs[set].ensureDimensions(numIRs, maximum);
+    }
 }
 
 void FirFilter::updateBlockSize(int n)
@@ -331,8 +400,17 @@ void FirFilter::updateBlockSize(int n)
     }
     else
     {
-        blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, b);
-        blockPartition->setImpulseResponses(impulseResponses);
+        const auto prepared = static_cast<size_t>(MathEx::log2(b / headLength));
+        if (prepared < preparedBlockPartitions.size())
+        {
+            blockPartition = preparedBlockPartitions[prepared];
+            blockPartition->clearQueues();
+        }
+        else
+        {
+            blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, b);
+            blockPartition->setImpulseResponses(impulseResponses);
+        }
     }
     blockPartitionSize = b;
     updatePartitionCoverage(true);

@@ -44,7 +44,16 @@ public:
     /** Takes effect at the next load of impulse responses. */
     void setLoadDistribution(bool enabled, int step);
 
-    /** Creates, replaces or drops the block partition for calls of n samples. */
+    /** Makes ready, now and after every load of impulse responses, for calls of 1 to maximumBlockSize
+        samples: a block partition for each power-of-two length from 128 up to it, room in the history
+        and every output queue, the scratch and the output signals, and every transform planned. Such
+        calls then neither allocate nor plan (the caller lets go of a result before the next call but
+        one). 0 keeps nothing prepared. */
+    void prepare(int maximumBlockSize);
+    int getPreparedBlockSize() const { return preparedBlockSize; }
+
+    /** Creates, replaces or drops the block partition for calls of n samples; a prepared one is taken
+        over with its queue emptied, as a new one would start. */
     void updateBlockSize(int n);
 
     /** Plans the tail partitions for the length of the first impulse response. */
@@ -96,6 +105,7 @@ private:
     void processBlock(const Signal32& x, Form form);
     void updatePartitionCoverage(bool reloadChangedSlices);
     void ensureHistoryLength(int blockSize);
+    void applyPreparation();
     int getRequiredHistoryLength(int blockSize) const;
     int getImpulseResponseLength() const;
 
@@ -103,6 +113,9 @@ private:
     std::vector<Signal32> impulseResponses;
     std::vector<std::unique_ptr<Partition>> partitions;
     std::shared_ptr<Partition> blockPartition;
+    // The prepared block partitions, of sizes 128, 256, ... up to the prepared block size.
+    std::vector<std::shared_ptr<Partition>> preparedBlockPartitions;
+    int preparedBlockSize = 0;
     int numChannels = 0;
     int numIRs = 0;
     int lastBlockSize = -1;
@@ -149,6 +162,10 @@ public:
     void setActive(bool shouldBeActive) { active = shouldBeActive; }
     int getNumQueuedSamples() const { return queuedSamples; }
 
+    /** Room for the output of calls of up to maximumBlockSize samples in either form, and the
+        transform planned. */
+    void prepare(int maximumBlockSize);
+
     /** Drops the queued output (counts become 0). */
     void clearQueues() { queuedSamples = 0; queueStart = 0; }
 
@@ -158,13 +175,14 @@ public:
 private:
     int computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form);
     void ensureQueueCapacity(int rows, int samples);
+    void reallocateQueue(int rowCapacity, int capacity);
     void takeFromQueue(int row, float* destination, int n, bool accumulate) const;
 
     int numIRs;
     int numChannels;
     int fftSize;
     bool active = true;
-    Signal32 inputBlock;
+    Signal32 inputBlock; // also the slice of a response being transformed
     ComplexSignal32 inputSpectrum;
     ComplexSignal32 productSpectrum;
     Signal32 outputBlock;

@@ -1,4 +1,5 @@
 #include "foundation/signals/FirFilter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,8 @@ class FirFilterStreamTest : public testing::TestWithParam<StreamCase>
 };
 
 // Every output sample against direct convolution, in both output forms, with and without load
-// distribution, and with the same response reloaded mid-stream (which must not disturb the output).
+// distribution, with the same response reloaded mid-stream (which must not disturb the output), and
+// prepared for the longest block or not.
 TEST_P(FirFilterStreamTest, MatchesDirectConvolution)
 {
     const Material& material = materialFor(GetParam().length);
@@ -280,17 +282,21 @@ TEST_P(FirFilterStreamTest, MatchesDirectConvolution)
         Form form;
         bool loadDistribution;
         bool reload;
+        int prepared;
         const char* name;
     };
-    const Run runs[] = { { Form::multiple, false, false, "multiple" },
-                         { Form::summed, false, true, "summed, reloaded" },
-                         { Form::multiple, true, true, "multiple, load distribution, reloaded" },
-                         { Form::summed, true, false, "summed, load distribution" } };
+    const Run runs[] = { { Form::multiple, false, false, 0, "multiple" },
+                         { Form::summed, false, true, 0, "summed, reloaded" },
+                         { Form::multiple, true, true, 0, "multiple, load distribution, reloaded" },
+                         { Form::summed, true, false, 0, "summed, load distribution" },
+                         { Form::multiple, false, false, 8192, "multiple, prepared" },
+                         { Form::summed, true, true, 8192, "summed, load distribution, reloaded, prepared" } };
 
     for (const Run& run : runs)
     {
         FirFilter filter;
         filter.setLoadDistribution(run.loadDistribution, 4);
+        filter.prepare(run.prepared);
         filter.setMultipleIRs(material.irs);
 
         int reloads = 0;
@@ -471,6 +477,59 @@ TEST(FirFilterTests, ApplyDirectlyIsCentred)
     for (int t = 0; t < 50; ++t)
         EXPECT_NEAR(extended.getReadPointer(0)[t], 3.0f, 1e-5f) << t;
     EXPECT_NEAR(padded.getReadPointer(0)[0], 3.0f * 0.7f, 1e-5f); // two taps fall on the silent padding
+}
+
+// Prepared for a maximum block size, the filter processes blocks of any length up to it without
+// allocating (so without planning a transform), in both forms and where block partitions take taps from
+// load-distributed tail partitions; preparing again for a longer maximum keeps that, and a load of
+// responses with another channel count keeps the preparation.
+TEST(FirFilterTests, PreparedFilterProcessesAnyBlockUpToTheMaximumWithoutAllocating)
+{
+    const auto irs = makeResponses(50000, 61);
+    const Signal32 x = makeInput(200000, 1, 62);
+    const Signal32 mono = makeResponse(3000, 63).extractChannels(0, 1);
+
+    struct Case
+    {
+        Form form;
+        int maximum;
+        bool reloadMono;
+    };
+    for (const Case& test : { Case { Form::summed, 4096, false }, Case { Form::multiple, 1000, false },
+                              Case { Form::summed, 8192, true } })
+    {
+        FirFilter filter;
+        filter.setLoadDistribution(true, 4);
+        filter.setMultipleIRs(irs);
+        filter.prepare(test.maximum / 2);
+        filter.prepare(test.maximum);
+        Signal32 input = x;
+        if (test.reloadMono)
+        {
+            filter.setImpulseResponse(mono);
+            input = x.extractChannels(0, 1);
+        }
+
+        // Every power of two up to the maximum (each block partition), and random lengths in between.
+        std::mt19937 random(64);
+        std::uniform_int_distribution<int> length(1, test.maximum);
+        std::vector<Signal32> blocks;
+        for (int position = 0, b = 0; position + test.maximum <= input.getNumSamples(); ++b)
+        {
+            const int power = 1 << (b % 16);
+            const int n = b % 3 == 0 && power <= test.maximum ? power : length(random);
+            blocks.push_back(input.extractSection(position, n));
+            position += n;
+        }
+
+        zolt::testing::AllocationCounter allocations;
+        for (const Signal32& block : blocks)
+        {
+            const zolt::testing::AllocationCounter::Scope counting(allocations);
+            const Signal32 y = test.form == Form::summed ? filter.processSummed(block) : filter.process(block);
+        }
+        EXPECT_EQ(allocations.getCount(), 0) << "maximum " << test.maximum << ": " << allocations.describe();
+    }
 }
 
 TEST(FirFilterTests, LongBlocksGrowTheHistory)

@@ -1,0 +1,178 @@
+#include "support/AllocationCounter.h"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace zolt::testing
+{
+namespace
+{
+// The counter of the calling thread's open scope, and a guard against counting the counter's own work.
+thread_local AllocationCounter* currentCounter = nullptr;
+thread_local bool recording = false;
+
+void noteAllocation(std::size_t size)
+{
+    if (currentCounter != nullptr && !recording)
+    {
+        recording = true;
+        currentCounter->record(size);
+        recording = false;
+    }
+}
+} // namespace
+
+AllocationCounter::AllocationCounter()
+{
+    // The first call of backtrace loads the unwinder, which allocates: done here, outside any scope.
+    void* frame = nullptr;
+    backtrace(&frame, 1);
+}
+
+AllocationCounter::Scope::Scope(AllocationCounter& counter)
+{
+    currentCounter = &counter;
+}
+
+AllocationCounter::Scope::~Scope()
+{
+    currentCounter = nullptr;
+}
+
+void AllocationCounter::record(std::size_t size)
+{
+    const auto index = count.fetch_add(1);
+    bytes.fetch_add(std::int64_t(size));
+    if (index < maximumStacks)
+    {
+        auto& stack = stacks[std::size_t(index)];
+        stack.size = size;
+        stack.numFrames = backtrace(stack.frames.data(), maximumFrames);
+    }
+}
+
+std::string AllocationCounter::describe() const
+{
+    std::ostringstream text;
+    text << getCount() << " allocations, " << getBytes() << " bytes";
+    const auto numStacks = std::min<std::int64_t>(getCount(), maximumStacks);
+    for (std::int64_t s = 0; s < numStacks; ++s)
+    {
+        const auto& stack = stacks[std::size_t(s)];
+        text << "\nallocation of " << stack.size << " bytes:";
+        for (int f = 0; f < stack.numFrames; ++f)
+        {
+            Dl_info info{};
+            text << "\n    " << stack.frames[std::size_t(f)];
+            if (dladdr(stack.frames[std::size_t(f)], &info) == 0)
+                continue;
+            if (info.dli_fname != nullptr)
+                text << " " << info.dli_fname << "+0x" << std::hex
+                     << (static_cast<char*>(stack.frames[std::size_t(f)]) - static_cast<char*>(info.dli_fbase))
+                     << std::dec;
+            if (info.dli_sname != nullptr)
+            {
+                int status = 0;
+                char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+                text << " " << (status == 0 ? demangled : info.dli_sname);
+                std::free(demangled);
+            }
+        }
+    }
+    return text.str();
+}
+} // namespace zolt::testing
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer owns the allocation functions; it tells a hook about every allocation instead.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace
+{
+void onMalloc(const volatile void*, std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, nullptr);
+} // namespace
+#else
+// The C library's own allocator under the replaced functions. Every program and module of the process
+// calls the definitions below, since the program's symbols come first; operator new calls malloc.
+extern "C"
+{
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+void __libc_free(void* block);
+
+void* malloc(std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    zolt::testing::noteAllocation(count * size);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_realloc(block, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** result, std::size_t alignment, std::size_t size)
+{
+    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    zolt::testing::noteAllocation(size);
+    void* block = __libc_memalign(alignment, size);
+    if (block == nullptr && size != 0)
+        return ENOMEM;
+    *result = block;
+    return 0;
+}
+
+void* valloc(std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_pvalloc(size);
+}
+
+void free(void* block)
+{
+    __libc_free(block);
+}
+}
+#endif
