@@ -1,6 +1,7 @@
 #include "product/TamberlynProcessor.h"
 
 #include "foundation/PropertyRepresentation.h"
+#include "ui/editors/TamberlynUI.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,11 +56,11 @@ zolt::UUID TamberlynProcessor::getUniqueIdentifier()
 
 bool TamberlynProcessor::hasUserInterface()
 {
-    return false;
+    return true;
 }
 
 ProcessorUI* TamberlynProcessor::createUserInterface()
 {
-    return nullptr;
+    return new TamberlynUI(this);
 }
 } // namespace zolt::audio

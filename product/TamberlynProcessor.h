@@ -61,7 +61,7 @@ public:
     using ProcessorSettingsManager::addListener;
     using ProcessorSettingsManager::removeListener;
 
-    // The editor of this processor is not part of the build yet.
+    // A new TamberlynUI on this processor, owned by the caller.
     bool hasUserInterface() override;
     ProcessorUI* createUserInterface() override;
 
