@@ -5,6 +5,7 @@
 #include "plugin/HostedPlugIn.h"
 #include "tools/hosting/EditorWindow.h"
 #include "ui/UiTestSupport.h"
+#include "ui/editors/FakeOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace
 {
 // The editor's layout.
 const juce::Rectangle<int> editorBounds(0, 0, 512, 456);
+const juce::Rectangle<int> headerStrip(0, 0, 512, 40);
 juce::Rectangle<int> programButton(int program) { return { 16 + 120 * program, 56, 120, 28 }; }
 const juce::Rectangle<int> mixKnob(88, 136, 332, 304);
 const juce::Rectangle<int> mixLabel(88, 104, 332, 24);
@@ -211,6 +213,11 @@ TEST_F(HostedTamberlynBasicEditor, ItsControlsSitWhereTheLayoutPutsThem)
     EXPECT_TRUE(mixLabel.contains(title)) << title.toString();
     EXPECT_NEAR(title.getCentreX(), mixLabel.getCentreX(), 4);
 
+    // The header strip's title is drawn inside the strip, left of its undo and compare buttons.
+    const auto heading = inkBounds(picture, headerStrip.withHeight(48), isWhite);
+    EXPECT_FALSE(heading.isEmpty());
+    EXPECT_TRUE(headerStrip.contains(heading)) << heading.toString();
+
     // The meter's bars are the only green on the screen.
     EXPECT_TRUE(levelMeter.contains(inkBounds(picture, editorBounds, isMeterGreen)));
 
@@ -238,6 +245,25 @@ TEST_F(HostedTamberlynBasicEditor, AProgramClickReachesTheHostTheProcessorAndThe
         EXPECT_EQ(storedProgram(), static_cast<float>(clicked));
         EXPECT_TRUE(waitForPicture(*window, [&](const juce::Image& p) { return litProgram(p) == clicked; }).isValid());
     }
+}
+
+TEST_F(HostedTamberlynBasicEditor, TheSealOpensThePageAboutTheFullVersionInstalledWithThePlugIn)
+{
+    const auto page = bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE).getChildFile("Contents/Resources/Help/FullVersion.html");
+    ASSERT_TRUE(page.existsAsFile());
+    EXPECT_TRUE(page.loadFileAsString().contains("<title>Tamberlyn 2: the full version</title>"));
+
+    FakeOpener opener;
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForPicture(*window, [](const juce::Image& p) { return litProgram(p) == 2; }).isValid());
+    ASSERT_TRUE(window->click(upgradeButton.getCentre()));
+
+    ASSERT_TRUE(dispatchUntil([&] { return !opener.runs().empty(); })) << "the page was never opened";
+    const auto runs = opener.runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(FakeOpener::arguments(runs[0]), std::vector<std::string>{ page.getFullPathName().toStdString() });
+    EXPECT_EQ(program().getValue(), 2.0f / 3.0f);
 }
 
 TEST_F(HostedTamberlynBasicEditor, AutomatedProgramsLightTheirButtons)

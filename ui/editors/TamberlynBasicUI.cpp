@@ -1,7 +1,9 @@
 #include "ui/editors/TamberlynBasicUI.h"
 
+#include "processing/PresetFolders.h"
 #include "processing/ProcessorSettingsManager.h"
 #include "product/TamberlynBasicProcessor.h"
+#include "ui/editors/DocumentOpener.h"
 #include "ui/editors/ParameterGesture.h"
 #include "ui/widgets/BaseTheme.h"
 
@@ -32,6 +34,10 @@ TamberlynBasicUI::TamberlynBasicUI(zolt::audio::TamberlynBasicProcessor* process
     : ProcessorUI(processorToEdit)
     , basicProcessor(processorToEdit)
 {
+    header = std::make_unique<ProcessorHeaderComponent>();
+    header->setName("header");
+    addAndMakeVisible(*header);
+
     constexpr int left = juce::Button::ConnectedOnLeft;
     constexpr int right = juce::Button::ConnectedOnRight;
     const auto addProgramButton = [this](const char* text, const char* tooltip, int connectedEdges,
@@ -95,6 +101,9 @@ TamberlynBasicUI::TamberlynBasicUI(zolt::audio::TamberlynBasicProcessor* process
     addAndMakeVisible(*awardButton);
     awardButton->setBounds(400, 336, 96, 96);
 
+    header->attach(this);
+    header->enablePresets(true, 20);
+
     setSize(editorWidth, editorHeight);
 
     levelAxis->setValueRange({ -60.0, 0.0 });
@@ -107,6 +116,9 @@ TamberlynBasicUI::TamberlynBasicUI(zolt::audio::TamberlynBasicProcessor* process
     levelMeter->setFormat(zolt::audio::AudioFormat(basicProcessor->getOutputFormat()));
     levelMeter->setLevelMeterMode(LevelMeter::digitalFullScale, -60.0f, -60.0f);
     levelMeter->setOversamplingFactor(1);
+
+    // One program button chooses the sound here: the strip keeps undo, A/B and its menu, not preset navigation.
+    header->enablePresets(false, 0);
 
     basicProcessor->addLevelAnalyzerOutput(levelMeter.get());
     TamberlynBasicUI::formatChanged(zolt::audio::AudioFormat(basicProcessor->getInputFormat()),
@@ -132,6 +144,7 @@ void TamberlynBasicUI::resized()
 {
     ProcessorUI::resized();
 
+    header->setBounds(0, 0, getWidth(), 48);
     levelMeter->setBounds(57, 111, 24, getHeight() - 151);
     levelAxis->setBounds(14, 95, 44, getHeight() - 119);
 }
@@ -139,6 +152,13 @@ void TamberlynBasicUI::resized()
 void TamberlynBasicUI::formatChanged(const zolt::audio::AudioFormat&, const zolt::audio::AudioFormat& output)
 {
     levelMeter->setFormat(output);
+}
+
+juce::File TamberlynBasicUI::getUpgradePage(const juce::File& bundle)
+{
+    if (bundle == juce::File())
+        return {};
+    return bundle.getChildFile("Contents/Resources/Help/FullVersion.html");
 }
 
 juce::TextButton& TamberlynBasicUI::getProgramButton(int program)
@@ -170,7 +190,13 @@ void TamberlynBasicUI::buttonClicked(juce::Button* button)
         settingsManager->storeUndoState();
 
     if (button == awardButton.get())
+    {
+        // The page is the plug-in's own, installed in its bundle; a test program outside a bundle has none.
+        const auto page = getUpgradePage(zolt::presets::getPlugInBundle());
+        if (page.existsAsFile())
+            zolt::openWithSystemOpener(page.getFullPathName());
         return;
+    }
 
     Program program = Program::hall;
     if (button == plateButton.get())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editors/ProcessorHeaderComponent.h"
 #include "ui/editors/ProcessorParameterSlider.h"
 #include "ui/editors/ProcessorUI.h"
 #include "ui/widgets/Axis.h"
@@ -14,9 +15,9 @@ namespace zolt::audio
 class TamberlynBasicProcessor;
 }
 
-// The editor of Tamberlyn Basic 2: a fixed window of 512 x 456 with a bar of four program buttons, the mix
-// knob with its labels, a compact output level meter with its scale, and a picture button that leads to the
-// full version.
+// The editor of Tamberlyn Basic 2: a fixed window of 512 x 456 with the header strip (without preset
+// navigation), a bar of four program buttons, the mix knob with its labels, a compact output level meter with
+// its scale, and a picture button that opens the page about the full version installed with the plug-in.
 //
 // The program buttons never toggle themselves: a click stores an undo state and sets Program, and the
 // processor's notification lights the button of the value the processor then holds. The level meter is one
@@ -43,7 +44,10 @@ public:
 
     // The picture of the button that leads to the full version, drawn at the given edge length.
     static juce::Image createUpgradePicture(int size);
+    // The page about the full version in a plug-in bundle: Contents/Resources/Help/FullVersion.html.
+    static juce::File getUpgradePage(const juce::File& bundle);
 
+    ProcessorHeaderComponent& getHeader() { return *header; }
     juce::TextButton& getProgramButton(int program);
     ProcessorParameterSlider& getMixSlider() { return *mixSlider; }
     LevelMeter& getLevelMeter() { return *levelMeter; }
@@ -53,6 +57,7 @@ public:
 private:
     zolt::audio::TamberlynBasicProcessor* const basicProcessor;
 
+    std::unique_ptr<ProcessorHeaderComponent> header;
     std::unique_ptr<juce::TextButton> hallButton;
     std::unique_ptr<juce::TextButton> plateButton;
     std::unique_ptr<juce::TextButton> roomButton;

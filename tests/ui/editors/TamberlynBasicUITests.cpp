@@ -5,6 +5,7 @@
 #include "product/TamberlynBasicProcessor.h"
 #include "product/TamberlynProcessor.h"
 #include "ui/UiTestSupport.h"
+#include "ui/editors/HeaderTestSupport.h"
 #include "ui/editors/TamberlynBasicUI.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ TEST_F(TamberlynBasicUITest, ChildrenInTheirOrderWithTheirNamesBoundsAndTexts)
         int connectedEdges;
     };
     const Child expected[] = {
+        { "header", { 0, 0, 512, 48 }, nullptr, nullptr, 0 },
         { "Program", { 256, 56, 120, 28 }, "Hall", "Click to use a concert hall reverb simulation", left | right },
         { "Program", { 16, 56, 120, 28 }, "Plate", "Click to use a mechanical plate reverb simulation", right },
         { "Program", { 136, 56, 120, 28 }, "Room", "Click to use a room reverb simulation", left | right },
@@ -137,6 +139,32 @@ TEST_F(TamberlynBasicUITest, ChildrenInTheirOrderWithTheirNamesBoundsAndTexts)
     // The program bar runs from 16 to 496 in the order Plate, Room, Hall, Lush hall.
     for (int program = 0; program < 4; ++program)
         EXPECT_EQ(editor->getProgramButton(program).getX(), 16 + 120 * program);
+}
+
+TEST_F(TamberlynBasicUITest, TheHeaderStripUndoesAndComparesWithoutPresetNavigation)
+{
+    auto& header = editor->getHeader();
+    for (const auto* name : { "previousPresetButton", "nextPresetButton", "currentPresetButton", "searchPresetButton" })
+        EXPECT_FALSE(findControl(header, name).isVisible()) << name;
+    for (const auto* name : { "undoButton", "redoButton", "aSettingsButton", "bSettingsButton", "menuButton" })
+        EXPECT_TRUE(findControl(header, name).isVisible()) << name;
+
+    // The strip works on this editor's processor: its undo takes a program click back.
+    click(editor->getProgramButton(0));
+    ASSERT_TRUE(dispatchUntil([&] { return findControl(header, "undoButton").isEnabled(); }));
+    click(findControl(header, "undoButton"));
+    EXPECT_EQ(program(), 2);
+    EXPECT_TRUE(dispatchUntil([&] { return litProgram() == 2; }));
+}
+
+TEST_F(TamberlynBasicUITest, TheSealStoresAnUndoStateAndLeavesTheProgram)
+{
+    // This test program lies in no bundle, so there is no page to open (the hosted tests open it).
+    EXPECT_EQ(TamberlynBasicUI::getUpgradePage(juce::File()), juce::File());
+    click(editor->getUpgradeButton());
+    EXPECT_TRUE(editor->getSettingsManager()->canUndo());
+    EXPECT_EQ(program(), 2);
+    EXPECT_EQ(litProgram(), 2);
 }
 
 TEST_F(TamberlynBasicUITest, KnobMeterAndScaleAreSetUpForTheOutput)
