@@ -10,6 +10,9 @@
 #include "ui/editors/ProcessorHeaderComponent.h"
 #include "ui/editors/ProcessorUI.h"
 
+#include <memory>
+#include <stdexcept>
+
 namespace
 {
 // A processor with one parameter and a few factory presets in a folder of its own.
@@ -82,9 +85,13 @@ public:
     ProcessorHeaderComponent header;
 };
 
+// Delivers what clicks and typing posted: runs until a message posted now comes back.
 void settle()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    while (!*delivered)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
 }
 } // namespace
 
