@@ -153,9 +153,8 @@ private:
     // Everything below the header strip.
     juce::Rectangle<int> getPreferencesArea() const;
     void updateTooltipWindow(bool show);
-    // Preset text from outside the program as a preset the settings manager takes whole, or null after the
-    // user was told why not (refusal, with #PLUGINNAME# for the processor's name).
-    std::unique_ptr<juce::XmlElement> takePresetText(const juce::String& text, const juce::String& refusal);
+    // Tells the user that a preset from outside was refused and why (#PLUGINNAME#: the processor's name).
+    void tellPresetRefused(const juce::String& refusal);
     void writePresetFile(const juce::File& file);
     // Asks the user for a preset file, starting in the user preset folder; a chosen file goes to then.
     void choosePresetFile(const juce::String& title, int modeFlags, void (ProcessorUI::*then)(const juce::String& path));

@@ -5,6 +5,7 @@
 
 #include "foundation/File.h"
 #include "processing/ProcessorSettingsManager.h"
+#include "processing/UntrustedXml.h"
 
 namespace zolt::audio
 {
@@ -14,12 +15,6 @@ const juce::Identifier folderType("PresetFolder");
 const juce::Identifier presetType("Preset");
 const juce::Identifier nameProperty("Name");
 const juce::Identifier indexProperty("Index");
-
-// Preset text from outside the program (the clipboard, a file the user picked) as an XML element.
-std::unique_ptr<juce::XmlElement> parsePresetText(const juce::String& text)
-{
-    return juce::XmlDocument::parse(text);
-}
 
 // A name typed without a folder means a file in the user preset folder.
 juce::File resolvePresetPath(const juce::String& path, const ProcessorSettingsManager& manager)
@@ -124,13 +119,17 @@ void ProcessorUI::loadPresetFile(const juce::String& path)
 
     if (path.isNotEmpty())
     {
+        // Checked as the settings manager checks preset text from outside (loadPresetText), but before the
+        // undo step is stored, so that a refused file leaves none behind.
         const auto file = resolvePresetPath(path, *manager);
-        const auto preset = takePresetText(
-            file.loadFileAsString(),
-            juce::translate("The file #FILENAME# holds no preset of #PLUGINNAME#. Nothing was changed.")
-                .replace("#FILENAME#", file.getFileName()));
-        if (preset == nullptr)
+        const auto preset = parseUntrustedXml(file.loadFileAsString());
+        if (preset == nullptr || !manager->canLoadPresetXml(*preset, true))
+        {
+            tellPresetRefused(
+                juce::translate("The file #FILENAME# holds no preset of #PLUGINNAME#. Nothing was changed.")
+                    .replace("#FILENAME#", file.getFileName()));
             return;
+        }
 
         manager->storeUndoState();
         if (manager->loadPresetXml(preset.get()))
@@ -223,21 +222,13 @@ void ProcessorUI::pastePresetFromClipboard()
     if (manager == nullptr)
         return;
 
-    const auto preset =
-        takePresetText(juce::SystemClipboard::getTextFromClipboard(),
-                       juce::translate("The clipboard holds no preset of #PLUGINNAME#. Nothing was changed."));
-    if (preset != nullptr)
-        manager->loadPresetXml(preset.get());
+    if (!manager->loadPresetText(juce::SystemClipboard::getTextFromClipboard()))
+        tellPresetRefused(juce::translate("The clipboard holds no preset of #PLUGINNAME#. Nothing was changed."));
 }
 
-std::unique_ptr<juce::XmlElement> ProcessorUI::takePresetText(const juce::String& text, const juce::String& refusal)
+void ProcessorUI::tellPresetRefused(const juce::String& refusal)
 {
-    auto preset = parsePresetText(text);
-    if (preset != nullptr && getSettingsManager()->canLoadPresetXml(*preset, true))
-        return preset;
-
     showNotice(juce::MessageBoxIconType::WarningIcon, juce::translate("Preset not loaded"),
                refusal.replace("#PLUGINNAME#", getName()));
-    return nullptr;
 }
 } // namespace zolt::audio

@@ -113,6 +113,7 @@ TEST_F(ProcessorUIPresetsTest, TextThatIsNoPresetOfThisProcessorChangesNothingAn
         "Hello from another program",
         "<Preset><ParameterSettings processor-id=\"0badcafe-0001-0002-0001020304050607\">",
         "<Settings><Other/></Settings>",
+        "<a><?\?>u", // would keep the XML parser busy for ever
         presetText("<Parameter id=\"0\" value=\"-6\"/>", "processor-id=\"00000000-0000-0000-0000000000000001\""),
         presetText("<Parameter id=\"0\" value=\"-6\"/><Parameter id=\"3\" value=\"nan\"/>"),
         presetText("<Parameter id=\"0\" value=\"inf\"/>"),
@@ -130,13 +131,15 @@ TEST_F(ProcessorUIPresetsTest, TextThatIsNoPresetOfThisProcessorChangesNothingAn
             << text;
     }
 
-    const auto file = folder.write("Foreign.xml", texts[4]);
     processor.storeUndoState();
     processor.setValues(-6.0f, 2.0f, 60.0f);
-    editor->loadPresetFile(file.getFullPathName());
-    EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 60.0f));
-    EXPECT_EQ(takeNotice(), "Preset not loaded. The file Foreign.xml holds no preset of " + editor->getName()
-                                + ". Nothing was changed.");
+    for (const auto& [name, text] : { std::pair{ "Foreign.xml", texts[5] }, std::pair{ "Endless.xml", texts[4] } })
+    {
+        editor->loadPresetFile(folder.write(name, text).getFullPathName());
+        EXPECT_THAT(processor.values(), ElementsAre(-6.0f, 2.0f, 60.0f)) << name;
+        EXPECT_EQ(takeNotice(), "Preset not loaded. The file " + juce::String(name) + " holds no preset of "
+                                    + editor->getName() + ". Nothing was changed.");
+    }
 
     // No undo step was stored for the refused file: undo goes back past it.
     processor.undo();
