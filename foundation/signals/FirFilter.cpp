@@ -30,6 +30,10 @@ void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
     if (irs.empty())
         return;
 
+    // A job under way keeps the responses it started with, as its output would have had if it had run
+    // at once; its input is in the scratch taken below.
+    finishJob();
+
     const int size = fftSize / 2;
     const float scale = 1.0f / static_cast<float>(fftSize);
     // The input scratch holds the slice: a reload during processing (a block partition taking over
@@ -70,6 +74,7 @@ void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
         queueRows = rows;
         queueStart = 0;
         queuedSamples = 0;
+        jobStep = noJob;
         if (queue.getNumChannels() < rows || queueCapacity < samples)
             reallocateQueue(rows, std::max(samples, queueCapacity));
         return;
@@ -80,6 +85,8 @@ void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
 
 void FirFilter::Partition::reallocateQueue(int rowCapacity, int capacity)
 {
+    // Only queued samples move: the rows of a job under way are completed first.
+    finishJob();
     Signal32 grown(rowCapacity, capacity, 0.0f);
     for (int row = 0; row < queueRows; ++row)
         takeFromQueue(row, grown.getWritePointer(row), queuedSamples, false);
@@ -117,8 +124,87 @@ void FirFilter::Partition::takeFromQueue(int row, float* destination, int n, boo
 
 void FirFilter::Partition::silenceQueues()
 {
+    if (jobStep != noJob)
+    {
+        // Its output would have been queued already and silenced with the rest.
+        jobStep = noJob;
+        queuedSamples += fftSize / 2;
+    }
     for (int row = 0; row < queueRows; ++row)
         vo::setToZero(queue.getWritePointer(row), queueCapacity);
+}
+
+void FirFilter::Partition::enqueue(int row, const float* block)
+{
+    const int size = fftSize / 2;
+    float* destination = queue.getWritePointer(row);
+    const int position = (queueStart + queuedSamples) % queueCapacity;
+    const int first = std::min(size, queueCapacity - position);
+    vo::copy(block, destination + position, first);
+    vo::copy(block + first, destination, size - first);
+}
+
+void FirFilter::Partition::startJob(const CircularBuffer<Signal32>& h, int at, Form form)
+{
+    // 2 * size input samples whose second half ends where this output block's input ends.
+    h.peek(at, inputBlock);
+    jobForm = form;
+    jobStep = 0;
+}
+
+int FirFilter::Partition::getNumJobSteps() const
+{
+    return numChannels + numIRs;
+}
+
+void FirFilter::Partition::runJobStep()
+{
+    const int size = fftSize / 2;
+    const int bins = size + 1;
+    const int step = jobStep;
+
+    if (step < numChannels)
+    {
+        transform.forwardReal(inputBlock, step, inputSpectrum);
+        ++jobStep;
+        return;
+    }
+
+    // One step per response: its products, its transforms back and its rows of output.
+    const int j = step - numChannels;
+    const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
+    if (jobForm == Form::summed)
+    {
+        vo::Complex32* product = productSpectrum.getWritePointer(j);
+        vo::multiply(inputSpectrum.getReadPointer(0), ir.getReadPointer(0), product, bins);
+        for (int c = 1; c < numChannels; ++c)
+            vo::multiplyAndAdd(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
+        transform.inverseRealConsuming(productSpectrum, j, outputBlock);
+        enqueue(j, outputBlock.getReadPointer(j) + size);
+    }
+    else
+    {
+        for (int c = 0; c < numChannels; ++c)
+        {
+            vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), productSpectrum.getWritePointer(c),
+                         bins);
+            transform.inverseRealConsuming(productSpectrum, c, outputBlock);
+            enqueue(j * numChannels + c, outputBlock.getReadPointer(c) + size);
+        }
+    }
+
+    // Rows are written at the same place whatever was taken meanwhile; the count moves once all are.
+    if (++jobStep == getNumJobSteps())
+    {
+        jobStep = noJob;
+        queuedSamples += size;
+    }
+}
+
+void FirFilter::Partition::finishJob()
+{
+    while (jobStep != noJob)
+        runJobStep();
 }
 
 int FirFilter::Partition::computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form)
@@ -131,58 +217,34 @@ int FirFilter::Partition::computeAheadAndQueue(const CircularBuffer<Signal32>& h
     // The queue holds at most offset samples beyond the previous block, so n + offset + size is room enough.
     ensureQueueCapacity(rows, n + offset + size);
 
-    // Blocks are computed as soon as their input is complete: the queue then reaches between
-    // offset - size + 1 and offset samples beyond the current block.
-    const int delay = offset + size - queuedSamples;
+    // Segments are taken as soon as their input is complete: the queue, with the job under way, then
+    // reaches between offset - size + 1 and offset samples beyond the current block.
+    const int committed = queuedSamples + (jobStep != noJob ? size : 0);
+    const int delay = offset + size - committed;
     const int numBlocks = (n + delay) / size - 1;
     inputBlock.ensureDimensions(numChannels, fftSize);
     inputSpectrum.ensureDimensions(numChannels, bins);
     productSpectrum.ensureDimensions(spectrumRows, bins);
     outputBlock.ensureDimensions(spectrumRows, fftSize);
 
-    auto enqueue = [this, size](int row, const float* block) {
-        float* destination = queue.getWritePointer(row);
-        const int position = (queueStart + queuedSamples) % queueCapacity;
-        const int first = std::min(size, queueCapacity - position);
-        vo::copy(block, destination + position, first);
-        vo::copy(block + first, destination, size - first);
-    };
-
     for (int r = 0; r < numBlocks; ++r)
     {
-        // 2 * size input samples whose second half ends where this output block's input ends.
-        h.peek(r * size - delay, inputBlock);
-        transform.forwardReal(inputBlock, inputSpectrum);
-
-        if (form == Form::summed)
-        {
-            for (int j = 0; j < numIRs; ++j)
-            {
-                const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
-                vo::Complex32* product = productSpectrum.getWritePointer(j);
-                vo::multiply(inputSpectrum.getReadPointer(0), ir.getReadPointer(0), product, bins);
-                for (int c = 1; c < numChannels; ++c)
-                    vo::multiplyAndAdd(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
-            }
-            transform.inverseReal(productSpectrum, outputBlock);
-            for (int j = 0; j < numIRs; ++j)
-                enqueue(j, outputBlock.getReadPointer(j) + size);
-        }
-        else
-        {
-            for (int j = 0; j < numIRs; ++j)
-            {
-                const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
-                for (int c = 0; c < numChannels; ++c)
-                    vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c),
-                                 productSpectrum.getWritePointer(c), bins);
-                transform.inverseReal(productSpectrum, outputBlock);
-                for (int c = 0; c < numChannels; ++c)
-                    enqueue(j * numChannels + c, outputBlock.getReadPointer(c) + size);
-            }
-        }
-        queuedSamples += size;
+        finishJob();
+        startJob(h, r * size - delay, form);
     }
+    if (jobStep == noJob)
+        return rows;
+
+    // Calls of this length left, this one included, before the job's output is due (the call that
+    // finds fewer than n samples queued) and before the next segment is complete; the steps run as
+    // late as that allows, one per call, or more when fewer calls are left than steps.
+    const int untilDue = queuedSamples / std::max(n, 1) + 1;
+    const int untilNext = std::max(1, (queuedSamples + 2 * size - offset - n + std::max(n, 1) - 1) / std::max(n, 1));
+    const int callsLeft = std::min(untilDue, untilNext);
+    const int stepsLeft = getNumJobSteps() - jobStep;
+    const int steps = queuedSamples < n ? stepsLeft : stepsLeft >= callsLeft ? (stepsLeft + callsLeft - 1) / callsLeft : 0;
+    for (int k = 0; k < steps; ++k)
+        runJobStep();
     return rows;
 }
 

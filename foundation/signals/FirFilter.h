@@ -135,8 +135,16 @@ private:
 };
 
 /** One frequency-domain piece of the convolution: taps [offset, offset + size) of every impulse
-    response, by overlap-save with transforms of twice the size. Output is computed as soon as its
-    input is complete and queued until it is due. */
+    response, by overlap-save with transforms of twice the size. Output is computed from each input
+    segment once it is complete and queued until it is due.
+
+    A partition whose offset exceeds its size has time between the end of a segment and the moment
+    its output is due: the segment's transforms then run as a job of steps (a forward transform per
+    input channel, then the products and the transform back per output row), spread over the calls
+    in that time, each as late as it can, so that the large partitions' transforms do not all fall
+    into the call that completes their input. The job is finished at once when its output is due,
+    when the next segment is complete, or when the responses change. The arithmetic is the same, so
+    the output is too. */
 class FirFilter::Partition
 {
 public:
@@ -166,14 +174,31 @@ public:
         transform planned. */
     void prepare(int maximumBlockSize);
 
-    /** Drops the queued output (counts become 0). */
-    void clearQueues() { queuedSamples = 0; queueStart = 0; }
+    /** Drops the queued output and the job under way (counts become 0). */
+    void clearQueues()
+    {
+        queuedSamples = 0;
+        queueStart = 0;
+        jobStep = noJob;
+    }
 
-    /** Zeroes the queued output, keeping its count. */
+    /** Zeroes the queued output, keeping its count; the job under way comes out as silence. */
     void silenceQueues();
 
+    /** True while a segment's transforms are under way. */
+    bool hasJob() const { return jobStep != noJob; }
+
 private:
+    static constexpr int noJob = -1;
+
     int computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form);
+    /** Takes the segment that ends `delay` samples before position `at` of the history as the job. */
+    void startJob(const CircularBuffer<Signal32>& h, int at, Form form);
+    int getNumJobSteps() const;
+    /** One step of the job; the last one queues the segment's output. */
+    void runJobStep();
+    void finishJob();
+    void enqueue(int row, const float* block);
     void ensureQueueCapacity(int rows, int samples);
     void reallocateQueue(int rowCapacity, int capacity);
     void takeFromQueue(int row, float* destination, int n, bool accumulate) const;
@@ -194,6 +219,11 @@ private:
     int queueCapacity = 0;
     int queueStart = 0;
     int queuedSamples = 0;
+
+    // The job under way: its next step (noJob for none) and its form; inputBlock holds its input until
+    // the forward transforms have run.
+    int jobStep = noJob;
+    Form jobForm = Form::summed;
 
     std::vector<ComplexSignal32> irSpectra; // scaled by 1 / fftSize, so the queued output is final
     int offset;

@@ -532,6 +532,36 @@ TEST(FirFilterTests, PreparedFilterProcessesAnyBlockUpToTheMaximumWithoutAllocat
     }
 }
 
+// A tail partition whose offset exceeds its size leaves its transforms to later calls, where they wait as
+// a job for several calls; one whose offset equals its size has at most until the next call, when its
+// output is due. The output stays that of direct convolution (the stream tests above run the same plans).
+TEST(FirFilterTests, PartitionsWithTimeToSpareSpreadTheirTransformsOverLaterCalls)
+{
+    FirFilter filter;
+    filter.setLoadDistribution(true, 4); // 1024 at 4096, 4096 at 5120 and 9216 have time to spare
+    filter.setMultipleIRs(makeResponses(12000, 71));
+    const Signal32 x = makeInput(4 * 8192, 1, 72);
+
+    // Per partition, the most consecutive calls after which it held a job.
+    const auto count = static_cast<size_t>(filter.getNumPartitions());
+    std::vector<int> run(count, 0), longestRun(count, 0);
+    for (int position = 0; position + 64 <= x.getNumSamples(); position += 64)
+    {
+        filter.processSummed(x.extractSection(position, 64));
+        for (size_t i = 0; i < count; ++i)
+        {
+            run[i] = filter.getPartition(int(i)).hasJob() ? run[i] + 1 : 0;
+            longestRun[i] = std::max(longestRun[i], run[i]);
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const FirFilter::Partition& partition = filter.getPartition(int(i));
+        EXPECT_EQ(longestRun[i] > 1, partition.getOffset() > partition.getSize())
+            << partition.getSize() << " at " << partition.getOffset() << ": " << longestRun[i] << " calls";
+    }
+}
+
 TEST(FirFilterTests, LongBlocksGrowTheHistory)
 {
     FirFilter filter(makeResponse(600, 41));
