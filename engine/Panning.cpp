@@ -29,12 +29,29 @@ void Panning::setFormat(const AudioFormat& newFormat)
         format.speakerDescriptions = newFormat.speakerDescriptions;
     }
     format.sampleRate = newFormat.sampleRate;
+    spacings.clear();
+    ensureSpacings();
 }
 
 void Panning::ensureSpeakerDescriptions()
 {
     if (format.speakerDescriptions.empty())
         format.updateSpeakerDescriptions();
+}
+
+void Panning::ensureSpacings()
+{
+    ensureSpeakerDescriptions();
+    if (spacings.size() == format.speakerDescriptions.size())
+        return;
+
+    spacings.resize(format.speakerDescriptions.size());
+    for (size_t i = 0; i < spacings.size(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const std::vector<float> line = getSpeakersOnAxis(static_cast<int>(i), axis);
+            spacings[i][static_cast<size_t>(axis)] = line.size() >= 2 ? line[1] - line[0] : 2.0f;
+        }
 }
 
 std::vector<float> Panning::getSpeakersOnAxis(int speakerIndex, int axis)
@@ -65,13 +82,21 @@ std::vector<float> Panning::getSpeakersOnAxis(int speakerIndex, int axis)
 std::vector<float> Panning::getChannelGains(float level, float panX, float panY, float panZ, float divergenceX,
                                             float divergenceY, float divergenceZ)
 {
-    ensureSpeakerDescriptions();
+    std::vector<float> gains;
+    getChannelGains(level, panX, panY, panZ, divergenceX, divergenceY, divergenceZ, gains);
+    return gains;
+}
+
+void Panning::getChannelGains(float level, float panX, float panY, float panZ, float divergenceX, float divergenceY,
+                              float divergenceZ, std::vector<float>& gains)
+{
+    ensureSpacings();
 
     const std::array<float, 3> panPosition{panX * 0.01f, panY * 0.01f, panZ * 0.01f};
     const std::array<float, 3> halfWidth{divergenceX * 0.01f + 1.0f, divergenceY * 0.01f + 1.0f,
                                          divergenceZ * 0.01f + 1.0f};
 
-    std::vector<float> gains(format.speakerDescriptions.size(), 0.0f);
+    gains.assign(format.speakerDescriptions.size(), 0.0f);
     for (size_t i = 0; i < gains.size(); ++i)
     {
         const SpeakerDescription& speaker = *format.speakerDescriptions[i];
@@ -84,15 +109,11 @@ std::vector<float> Panning::getChannelGains(float level, float panX, float panY,
         std::array<float, 3> axisGain{};
         for (int axis = 0; axis < 3; ++axis)
         {
-            const std::vector<float> line = getSpeakersOnAxis(static_cast<int>(i), axis);
-            // The spacing of the two lowest coordinates on the line; a speaker alone on its line gets 2.
-            const float spacing = line.size() >= 2 ? line[1] - line[0] : 2.0f;
-            const float window = std::max(halfWidth[axis], spacing);
+            const float window = std::max(halfWidth[axis], spacings[i][static_cast<size_t>(axis)]);
             axisGain[axis] = std::clamp(window - std::abs(coordinate(speaker, axis) - panPosition[axis]), 0.0f, 1.0f);
         }
         gains[i] = axisGain[0] * level * axisGain[1] * axisGain[2];
     }
-    return gains;
 }
 
 } // namespace zolt::audio

@@ -2,6 +2,7 @@
 
 #include "processing/AudioFormat.h"
 
+#include <array>
 #include <vector>
 
 namespace zolt::audio {
@@ -16,7 +17,8 @@ namespace zolt::audio {
 class Panning
 {
 public:
-    /** Keeps a copy of the output format (its speaker descriptions are shared, not copied). */
+    /** Keeps a copy of the output format (its speaker descriptions are shared, not copied) and works out
+        the speaker spacings that the gains need. */
     void setFormat(const AudioFormat& format);
 
     /** The ascending distinct coordinates on an axis (0 x, 1 y, 2 z) of the non-LFE speakers that lie on the
@@ -28,11 +30,18 @@ public:
         front, top), divergences from 0 to 100, both in percent. */
     std::vector<float> getChannelGains(float level, float panX, float panY, float panZ, float divergenceX,
                                        float divergenceY, float divergenceZ);
+    /** The same into `gains`, which allocates nothing once it has held as many gains and the format was set. */
+    void getChannelGains(float level, float panX, float panY, float panZ, float divergenceX, float divergenceY,
+                         float divergenceZ, std::vector<float>& gains);
 
 private:
     void ensureSpeakerDescriptions();
+    void ensureSpacings();
 
     AudioFormat format;
+    // Per speaker and axis: the spacing of the two lowest coordinates on its line (2 for a speaker alone on
+    // it); empty until worked out.
+    std::vector<std::array<float, 3>> spacings;
 };
 
 } // namespace zolt::audio

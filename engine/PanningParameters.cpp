@@ -27,9 +27,16 @@ ProcessorParameter& PanningParameters::getParameter(int field)
 
 std::vector<float> PanningParameters::getChannelGains(Panning& panning, float level) const
 {
-    return panning.getChannelGains(level, pan[0].getAsFloatValue(), pan[1].getAsFloatValue(),
-                                   pan[2].getAsFloatValue(), divergence[0].getAsFloatValue(),
-                                   divergence[1].getAsFloatValue(), divergence[2].getAsFloatValue());
+    std::vector<float> gains;
+    getChannelGains(panning, level, gains);
+    return gains;
+}
+
+void PanningParameters::getChannelGains(Panning& panning, float level, std::vector<float>& gains) const
+{
+    panning.getChannelGains(level, pan[0].getAsFloatValue(), pan[1].getAsFloatValue(), pan[2].getAsFloatValue(),
+                            divergence[0].getAsFloatValue(), divergence[1].getAsFloatValue(),
+                            divergence[2].getAsFloatValue(), gains);
 }
 
 } // namespace zolt::audio

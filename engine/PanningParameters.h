@@ -39,6 +39,7 @@ public:
 
     /** panning.getChannelGains of the level with the current pans and divergences. */
     std::vector<float> getChannelGains(Panning& panning, float level) const;
+    void getChannelGains(Panning& panning, float level, std::vector<float>& gains) const;
 
     std::array<TypedProcessorParameter<float>, 3> pan;         ///< by axis: 0 x, 1 y, 2 z
     std::array<TypedProcessorParameter<float>, 3> divergence;  ///< by axis

@@ -123,6 +123,8 @@ RandomReverb::RandomReverb()
     registerParameter(ids::bloom, bloom);
     registerParameter(ids::spread, spread);
     reverbPanning.forEachParameter([this](int id, ProcessorParameter& parameter) { registerParameter(id, parameter); });
+    // The kernel of the widest swirl (width 8): a Swirl change on the audio thread then allocates nothing.
+    smoothingKernel.reserve(2 * 8 + 1);
 }
 
 RandomReverb::~RandomReverb() = default;

@@ -162,6 +162,8 @@ void Reverberation::prepareForLongestBlock()
     spareDispersionFilter->prepare(samples);
     std::atomic_load(&earlyReflections)->setMaximumBlockSize(samples);
     fdnReverb.setMaximumBlockSize(samples);
+    if (formatAccepted)
+        reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
 }
 
 void Reverberation::setProcessingBlockSize(int samples)

@@ -153,13 +153,18 @@ private:
     void applyDispersion(const Signal32& wet);
     void writeToOutputs(const Signal32& block);
     void trimInputHistory();
+    // Room for the input that early reflections of `length` samples need, plus the longest block.
+    void reserveInputHistory(int length);
 
     bool anyChanged(const ChangedFlags& changed, int first, int last) const;
 
     std::recursive_mutex processMutex;
     std::recursive_mutex queueMutex;
     UpdateSequencer<std::shared_ptr<EarlyReflections>> earlyReflectionsUpdater;
-    SignalQueue<Signal32> inputHistory;
+    // The recent input, copied, for a new early-reflections generator to continue from: the newest
+    // inputHistoryLength samples count. Sized at reset, so that processing does not grow it.
+    CircularBuffer<Signal32> inputHistory;
+    int inputHistoryLength = 0;
     SignalQueue<Signal32> blockInputQueue;
     std::vector<BaseAudioWriter*> levelAnalyzerOutputs;
     std::vector<float> dryGains;

@@ -79,7 +79,9 @@ void Reverberation::resetSignalPath(bool clearThreadedInput)
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         blockInputQueue.clear();
     }
-    inputHistory.clear();
+    inputHistory.forget();
+    inputHistoryLength = 0;
+    reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
     previousBlockBypassed = false;
 }
 
@@ -125,9 +127,12 @@ int Reverberation::dispersionResponseLength() const
 
 void Reverberation::loadPendingDispersionResponse()
 {
-    dispersionFilter->setImpulseResponse(
-        pendingDispersionResponse.createMultichannelSignal(outputFormat.getNumChannels()));
+    const Signal32 response = pendingDispersionResponse.createMultichannelSignal(outputFormat.getNumChannels());
+    dispersionFilter->setImpulseResponse(response);
     dispersionFilter->reset();
+    // The spare takes a response of the same shape too: when it takes over a new one on the audio thread,
+    // its partitions are already made.
+    spareDispersionFilter->setImpulseResponse(response);
     pendingDispersionResponse = Signal32::empty;
 }
 
@@ -159,13 +164,13 @@ void Reverberation::clearProcessingQueue()
 void Reverberation::computeDryGains()
 {
     const float level = dryMute.value.load() ? 0.0f : MathEx::fromDecibel(dryLevel.value.load());
-    dryGains = dryPanning.getChannelGains(panning, level);
+    dryPanning.getChannelGains(panning, level, dryGains);
 }
 
 void Reverberation::computeReverbGains()
 {
     const float level = reverbMute.value.load() ? 0.0f : MathEx::fromDecibel(reverbLevel.value.load());
-    reverbGains = reverbPanning.getChannelGains(panning, level);
+    reverbPanning.getChannelGains(panning, level, reverbGains);
 }
 
 void Reverberation::computeEarlyReflectionsGains()
@@ -174,6 +179,6 @@ void Reverberation::computeEarlyReflectionsGains()
     // the generator.
     const bool muted = earlyReflectionsMute.value.load() || freeze.value.load();
     const float level = muted ? 0.0f : MathEx::fromDecibel(reverbLevel.value.load());
-    earlyReflectionsGains = reverbPanning.getChannelGains(panning, level);
+    reverbPanning.getChannelGains(panning, level, earlyReflectionsGains);
 }
 } // namespace zolt::audio

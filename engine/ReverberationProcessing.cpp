@@ -78,6 +78,8 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
         return outputSilence(n);
 
     inputHistory.add(input);
+    inputHistory.advance(n);
+    inputHistoryLength = std::min(inputHistoryLength + n, inputHistory.getLength());
 
     const bool modulated = algorithm.value.load() == ReverbAlgorithm::legacyHall && modulationDepth.value.load() > 0.0f;
     Signal32 late = processLateReverb(modulated ? modulationDelay.process(input) : input);
@@ -174,16 +176,16 @@ void Reverberation::takeNewEarlyReflections(const Signal32& input, Signal32& ear
     // The new generator continues from the input that precedes this block: the newest samples before it,
     // as many as its response reaches back. Older ones are of no use to any generator from now on.
     const int n = input.getNumSamples();
-    const int before = int(inputHistory.getNumSamples()) - n;
+    const int before = inputHistoryLength - n;
     const int length = std::min(before, generator->getNumOfSamplesInIR());
-    if (before > length)
-        inputHistory.skip(before - length);
+    inputHistoryLength = std::max(length, 0) + n;
     if (length > 0)
     {
         prepareBuffer(delayLineBuffer, inputHistory.getNumChannels(), length);
-        inputHistory.peek(delayLineBuffer);
+        inputHistory.peek(-n - length, delayLineBuffer);
         generator->setDelayLine(delayLineBuffer);
     }
+    reserveInputHistory(generator->getNumOfSamplesInIR());
 
     const Signal32 fresh = generator->process(input, false);
     crossfade(early, fresh, earlyBuffer);
@@ -260,8 +262,16 @@ void Reverberation::writeToOutputs(const Signal32& block)
 
 void Reverberation::trimInputHistory()
 {
-    const auto excess = inputHistory.getNumSamples() - earlyReflections->getNumOfSamplesInIR();
-    if (excess > 0)
-        inputHistory.skip(int(excess));
+    inputHistoryLength = std::min(inputHistoryLength, earlyReflections->getNumOfSamplesInIR());
+}
+
+void Reverberation::reserveInputHistory(int length)
+{
+    // Early reflections seldom reach past two seconds: room for that is made at reset, and only longer
+    // ones, when they come, make the ring grow on the audio thread.
+    const int longestBlock = std::max(getLongestBlock(), 1);
+    const int wanted = std::max(length, int(2.0 * inputFormat.sampleRate)) + longestBlock;
+    inputHistory.resize(wanted);
+    inputHistory.reserve(inputFormat.getNumChannels(), longestBlock);
 }
 } // namespace zolt::audio

@@ -37,6 +37,14 @@ const std::string& programText(TamberlynBasicProcessor::ReverbProgram program)
     }
     return tamberlyn_basic_presets::hallPreset;
 }
+
+std::unique_ptr<juce::XmlElement> parseProgram(const std::string& base64Text)
+{
+    juce::MemoryOutputStream bytes(256);
+    if (!juce::Base64::convertFromBase64(bytes, base64Text))
+        return nullptr;
+    return juce::XmlDocument::parse(bytes.toUTF8());
+}
 } // namespace
 
 const zolt::UUID TamberlynBasicProcessor::m_uuid{ 0x4e2b443b, 0x430a, 0x4853,
@@ -68,7 +76,10 @@ TamberlynBasicProcessor::TamberlynBasicProcessor()
     // Levels and mutes of the dry and reverb paths belong to the mix law, not to the programs.
     reverb->setPresetParametersToIgnore({ ids::dryLevel, ids::dryMute, ids::reverbLevel, ids::reverbMute });
 
-    loadProgram(tamberlyn_basic_presets::hallPreset);
+    for (const auto which : { ReverbProgram::plate, ReverbProgram::room, ReverbProgram::hall, ReverbProgram::lushHall })
+        programDocuments[size_t(which)] = parseProgram(programText(which));
+
+    loadProgram(ReverbProgram::hall);
     // The law holds from the start: a new instance sounds like one restored from its own state.
     applyMixLaw(mix.value.load());
 }
@@ -105,17 +116,26 @@ void TamberlynBasicProcessor::setParameterValue(int id, float value, void* sourc
     BaseAudioProcessor::setParameterValue(id, value, source, notify);
 
     if (id == programParameterId)
-        loadProgram(programText(program.value.load()));
+        loadProgram(program.value.load());
     else if (id == mixParameterId)
         applyMixLaw(value);
 }
 
 void TamberlynBasicProcessor::loadProgram(const std::string& base64Text)
 {
-    juce::MemoryOutputStream bytes(256);
-    if (juce::Base64::convertFromBase64(bytes, base64Text))
-        if (auto preset = juce::XmlDocument::parse(bytes.toUTF8()))
-            reverb->loadPresetXml(preset.get());
+    loadProgramDocument(parseProgram(base64Text).get());
+}
+
+void TamberlynBasicProcessor::loadProgram(ReverbProgram which)
+{
+    const auto index = size_t(which);
+    loadProgramDocument(programDocuments[index < programDocuments.size() ? index : size_t(ReverbProgram::hall)].get());
+}
+
+void TamberlynBasicProcessor::loadProgramDocument(juce::XmlElement* document)
+{
+    if (document != nullptr)
+        reverb->loadPresetXml(document);
 
     processorListeners.call([](BaseAudioProcessor::Listener& listener) { listener.settingsChanged(); });
 }

@@ -4,6 +4,7 @@
 #include "processing/ProcessorSettingsManager.h"
 #include "processing/TypedProcessorParameter.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,10 @@ public:
         inner processor are left to the mix law. The listeners are told settingsChanged in any case, also
         when the text is not a preset. */
     void loadProgram(const std::string& base64Text);
+    /** As loadProgram with the program's text, from the document parsed at construction: no decoding
+        and no parsing, so that a change of Program, which hosts send with the audio, allocates nothing
+        there. */
+    void loadProgram(ReverbProgram which);
 
     /** Registers and removes an output sink with the inner engine (the editor's level meter). */
     void addLevelAnalyzerOutput(BaseAudioWriter* writer);
@@ -106,9 +111,12 @@ public:
 
 private:
     void applyMixLaw(float requestedMix);
+    void loadProgramDocument(juce::XmlElement* document);
 
     TypedProcessorParameter<ReverbProgram> program;
     TypedProcessorParameter<float> mix;
     std::unique_ptr<TamberlynProcessor> reverb;
+    // The four programs' documents, by ReverbProgram.
+    std::array<std::unique_ptr<juce::XmlElement>, 4> programDocuments;
 };
 } // namespace zolt::audio

@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace zolt::audio
 {
 
 namespace
 {
-    Signal32 evaluate(const std::vector<float>& freqs, const std::function<float(float)>& magnitude)
+    // A template rather than a std::function: the magnitude lambdas capture too much for its small
+    // buffer, and a parameter change evaluates responses on the audio thread.
+    template <typename Magnitude>
+    Signal32 evaluate(const std::vector<float>& freqs, const Magnitude& magnitude)
     {
         const int count = static_cast<int>(freqs.size());
         Signal32 result(1, count);

@@ -283,7 +283,11 @@ FirFilter::~FirFilter() = default;
 
 void FirFilter::setImpulseResponse(const Signal32& impulseResponse)
 {
-    setMultipleIRs({ impulseResponse });
+    // Through a list kept for it: a response of the loaded shape then loads without allocating a list.
+    singleResponse.resize(1);
+    singleResponse.front() = impulseResponse;
+    setMultipleIRs(singleResponse);
+    singleResponse.front() = Signal32();
 }
 
 void FirFilter::setLoadDistribution(bool enabled, int step)

@@ -111,6 +111,7 @@ private:
 
     CircularBuffer<Signal32> history;
     std::vector<Signal32> impulseResponses;
+    std::vector<Signal32> singleResponse;
     std::vector<std::unique_ptr<Partition>> partitions;
     std::shared_ptr<Partition> blockPartition;
     // The prepared block partitions, of sizes 128, 256, ... up to the prepared block size.

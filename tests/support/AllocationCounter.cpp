@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,16 +46,59 @@ AllocationCounter::Scope::~Scope()
     currentCounter = nullptr;
 }
 
+bool AllocationCounter::countOnlyFrom(const std::string& moduleFileName)
+{
+    struct Search
+    {
+        const std::string* name;
+        AllocationCounter* counter;
+    } search{ &moduleFileName, this };
+    numModuleRanges = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& s = *static_cast<Search*>(data);
+            const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const auto& name = *s.name;
+            if (path.size() <= name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0
+                || path[path.size() - name.size() - 1] != '/')
+                return 0;
+            for (int h = 0; h < info->dlpi_phnum && s.counter->numModuleRanges < maximumRanges; ++h)
+                if (info->dlpi_phdr[h].p_type == PT_LOAD)
+                {
+                    const auto begin = std::uintptr_t(info->dlpi_addr + info->dlpi_phdr[h].p_vaddr);
+                    s.counter->moduleRanges[std::size_t(s.counter->numModuleRanges++)] = { begin,
+                                                                                           begin + info->dlpi_phdr[h].p_memsz };
+                }
+            return 1;
+        },
+        &search);
+    return numModuleRanges > 0;
+}
+
+bool AllocationCounter::isFromModule(void* const* frames, int numFrames) const
+{
+    for (int f = 0; f < numFrames; ++f)
+        for (int r = 0; r < numModuleRanges; ++r)
+        {
+            const auto address = reinterpret_cast<std::uintptr_t>(frames[f]);
+            if (address >= moduleRanges[std::size_t(r)].begin && address < moduleRanges[std::size_t(r)].end)
+                return true;
+        }
+    return false;
+}
+
 void AllocationCounter::record(std::size_t size)
 {
+    Stack stack;
+    stack.size = size;
+    stack.numFrames = backtrace(stack.frames.data(), maximumFrames);
+    if (numModuleRanges >= 0 && !isFromModule(stack.frames.data(), stack.numFrames))
+        return;
+
     const auto index = count.fetch_add(1);
     bytes.fetch_add(std::int64_t(size));
     if (index < maximumStacks)
-    {
-        auto& stack = stacks[std::size_t(index)];
-        stack.size = size;
-        stack.numFrames = backtrace(stack.frames.data(), maximumFrames);
-    }
+        stacks[std::size_t(index)] = stack;
 }
 
 std::string AllocationCounter::describe() const

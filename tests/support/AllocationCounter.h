@@ -20,6 +20,9 @@ namespace zolt::testing
 //         instance.processBlock(buffer, midi);
 //     }
 //     EXPECT_EQ(allocations.getCount(), 0) << allocations.describe();
+//
+// countOnlyFrom narrows the count to allocations made by code of one loaded module (a hosted plug-in),
+// leaving out what the host's own code around the call allocates.
 class AllocationCounter
 {
 public:
@@ -39,6 +42,10 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
+    // Counts only allocations with a caller in the loaded module whose file name is moduleFileName (as
+    // "Plug-In.so"); false, counting nothing, when no such module is loaded.
+    bool countOnlyFrom(const std::string& moduleFileName);
+
     std::int64_t getCount() const { return count.load(); }
     std::int64_t getBytes() const { return bytes.load(); }
 
@@ -51,7 +58,7 @@ public:
 
 private:
     static constexpr int maximumStacks = 4;
-    static constexpr int maximumFrames = 24;
+    static constexpr int maximumFrames = 40;
 
     struct Stack
     {
@@ -59,6 +66,16 @@ private:
         int numFrames = 0;
         std::array<void*, maximumFrames> frames{};
     };
+
+    struct Range
+    {
+        std::uintptr_t begin = 0, end = 0;
+    };
+    bool isFromModule(void* const* frames, int numFrames) const;
+
+    static constexpr int maximumRanges = 8;
+    std::array<Range, maximumRanges> moduleRanges{};
+    int numModuleRanges = -1; // -1: every allocation counts
 
     std::atomic<std::int64_t> count{ 0 };
     std::atomic<std::int64_t> bytes{ 0 };
