@@ -348,19 +348,19 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     {
         history.forget();
         partitions.clear();
-        blockPartition.reset();
-        preparedBlockPartitions.clear();
+        blockPieces.clear();
+        preparedBlockPieces.clear();
     }
     numIRs = newNumIRs;
     numChannels = newNumChannels;
 
-    if (blockPartitionSize > 0 && blockPartition == nullptr)
-        blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, blockPartitionSize);
-    if (blockPartition != nullptr)
-        blockPartition->setImpulseResponses(impulseResponses);
-    for (auto& partition : preparedBlockPartitions)
-        if (partition != blockPartition)
-            partition->setImpulseResponses(impulseResponses);
+    if (blockPartitionSize > 0 && blockPieces.empty())
+        blockPieces = makeBlockPieces(blockPartitionSize);
+    else
+        loadBlockPieces(blockPieces);
+    for (auto& pieces : preparedBlockPieces)
+        if (pieces != blockPieces)
+            loadBlockPieces(pieces);
 
     reversedHeads.resize(static_cast<size_t>(numIRs));
     for (int j = 0; j < numIRs; ++j)
@@ -409,33 +409,48 @@ void FirFilter::prepare(int maximumBlockSize)
     applyPreparation();
 }
 
+FirFilter::BlockPieces FirFilter::makeBlockPieces(int b) const
+{
+    BlockPieces pieces;
+    pieces.reserve(static_cast<size_t>(headLength / smallestBlockPartition));
+    for (int offset = 0; offset == 0 || offset < headLength; offset += b)
+        pieces.push_back(std::make_shared<Partition>(numChannels, numIRs, offset, b));
+    loadBlockPieces(pieces);
+    return pieces;
+}
+
+void FirFilter::loadBlockPieces(const BlockPieces& pieces) const
+{
+    for (const auto& piece : pieces)
+        piece->setImpulseResponses(impulseResponses);
+}
+
 void FirFilter::applyPreparation()
 {
     const int maximum = preparedBlockSize;
     if (maximum < 1 || numIRs == 0)
     {
-        preparedBlockPartitions.clear();
+        preparedBlockPieces.clear();
         return;
     }
 
-    // A block partition in use joins the prepared ones, keeping its queued output.
+    // The pieces in use join the prepared ones, keeping their queued output.
     size_t count = 0;
-    for (int size = headLength; size <= maximum; size *= 2, ++count)
+    for (int size = smallestBlockPartition; size <= maximum; size *= 2, ++count)
     {
-        if (count < preparedBlockPartitions.size())
+        if (count < preparedBlockPieces.size())
             continue;
-        auto partition = blockPartition != nullptr && blockPartitionSize == size
-                             ? blockPartition
-                             : std::make_shared<Partition>(numChannels, numIRs, 0, size);
-        if (partition != blockPartition)
-            partition->setImpulseResponses(impulseResponses);
-        preparedBlockPartitions.push_back(std::move(partition));
+        preparedBlockPieces.push_back(!blockPieces.empty() && blockPartitionSize == size ? blockPieces
+                                                                                           : makeBlockPieces(size));
     }
-    preparedBlockPartitions.resize(count);
-    for (auto& partition : preparedBlockPartitions)
-        partition->prepare(partition->getSize());
+    preparedBlockPieces.resize(count);
+    for (auto& pieces : preparedBlockPieces)
+        for (auto& piece : pieces)
+            piece->prepare(piece->getSize());
     for (auto& partition : partitions)
         partition->prepare(maximum);
+    // Taking prepared pieces copies their pointers into storage made here.
+    blockPieces.reserve(static_cast<size_t>(headLength / smallestBlockPartition));
 
     history.reserve(numChannels, maximum);
     ensureHistoryLength(maximum);
@@ -456,26 +471,26 @@ void FirFilter::updateBlockSize(int n)
         return;
     lastBlockSize = n;
 
-    const int b = (n >= headLength && MathEx::findNearestPowerOfTwo(n) == n) ? n : -1;
+    const int b = (n >= smallestBlockPartition && MathEx::findNearestPowerOfTwo(n) == n) ? n : -1;
     if (b == blockPartitionSize)
         return;
 
     if (b < 0)
     {
-        blockPartition.reset();
+        blockPieces.clear();
     }
     else
     {
-        const auto prepared = static_cast<size_t>(MathEx::log2(b / headLength));
-        if (prepared < preparedBlockPartitions.size())
+        const auto prepared = static_cast<size_t>(MathEx::log2(b / smallestBlockPartition));
+        if (prepared < preparedBlockPieces.size())
         {
-            blockPartition = preparedBlockPartitions[prepared];
-            blockPartition->clearQueues();
+            blockPieces = preparedBlockPieces[prepared];
+            for (auto& piece : blockPieces)
+                piece->clearQueues();
         }
         else
         {
-            blockPartition = std::make_shared<Partition>(numChannels, numIRs, 0, b);
-            blockPartition->setImpulseResponses(impulseResponses);
+            blockPieces = makeBlockPieces(b);
         }
     }
     blockPartitionSize = b;
@@ -488,7 +503,7 @@ void FirFilter::updatePartitionCoverage(bool reloadChangedSlices)
     // offsets of at least b stay active and those ending at or below b are switched off. A partition
     // that starts below b and ends above it (load distribution puts offsets such as 5120 and 9216
     // there) keeps only its taps from b on, so every tap is covered exactly once.
-    const int b = blockPartition != nullptr ? blockPartitionSize : -1;
+    const int b = !blockPieces.empty() ? blockPartitionSize : -1;
     const int L = getImpulseResponseLength();
 
     for (auto& partition : partitions)
@@ -530,8 +545,8 @@ void FirFilter::reset()
     history.clear();
     for (auto& partition : partitions)
         partition->silenceQueues();
-    if (blockPartition != nullptr)
-        blockPartition->silenceQueues();
+    for (auto& piece : blockPieces)
+        piece->silenceQueues();
 }
 
 void FirFilter::setDelayLine(const Signal32& h)
@@ -549,8 +564,8 @@ int FirFilter::getRequiredHistoryLength(int blockSize) const
     int required = std::max(P, MathEx::findLargerPowerOfTwo(coveredLength)) + std::max(P, headLength);
 
     int reach = std::max(headLength, blockSize);
-    if (blockPartition != nullptr)
-        reach = std::max(reach, blockPartitionSize);
+    if (!blockPieces.empty())
+        reach = std::max(reach, std::max(blockPartitionSize, headLength));
     for (const auto& partition : partitions)
         reach = std::max(reach, partition->getOffset() + partition->getSize());
     return std::max(required, reach + blockSize);
@@ -634,8 +649,9 @@ void FirFilter::processBlock(const Signal32& x, Form form)
 
     if (form == Form::multiple)
     {
-        if (blockPartition != nullptr)
-            blockPartition->process(history, outputs);
+        if (!blockPieces.empty())
+            for (size_t i = 0; i < blockPieces.size(); ++i)
+                blockPieces[i]->process(history, outputs, i > 0);
         else
             processBruteForce(history, n, outputs);
         for (auto& partition : partitions)
@@ -644,8 +660,9 @@ void FirFilter::processBlock(const Signal32& x, Form form)
     }
     else
     {
-        if (blockPartition != nullptr)
-            blockPartition->processSummed(history, summed);
+        if (!blockPieces.empty())
+            for (size_t i = 0; i < blockPieces.size(); ++i)
+                blockPieces[i]->processSummed(history, summed, i > 0);
         else
             processBruteForceSummed(history, n, summed);
         for (auto& partition : partitions)

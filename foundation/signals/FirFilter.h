@@ -16,8 +16,10 @@ namespace zolt::audio
     The first 128 taps are convolved directly in the time domain (the head); the rest is covered by
     a chain of frequency-domain partitions of sizes 128, 256, 512, ... whose offsets are at least
     their sizes, so each computes its output ahead of time into a queue and never waits for input.
-    When the calls use a power-of-two block length of at least 128, one partition of that size at
-    offset 0 (the block partition) replaces the head and the tail partitions it overlaps.
+    When the calls use a power-of-two block length b of at least 32, one partition of that size at
+    offset 0 (the block partition) replaces the head and the tail partitions it overlaps; below 128,
+    partitions of size b at offsets b, 2b, ... cover the rest of the head with it (transforms of
+    short blocks cost far less than the head's direct sums).
 
     Load distribution inserts a half-size partition after every `step`-th partition so that the
     transforms of the large partitions fall due in different calls.
@@ -45,7 +47,7 @@ public:
     void setLoadDistribution(bool enabled, int step);
 
     /** Makes ready, now and after every load of impulse responses, for calls of 1 to maximumBlockSize
-        samples: a block partition for each power-of-two length from 128 up to it, room in the history
+        samples: a block partition for each power-of-two length from 32 up to it, room in the history
         and every output queue, the scratch and the output signals, and every transform planned. Such
         calls then neither allocate nor plan (the caller lets go of a result before the next call but
         one). 0 keeps nothing prepared. */
@@ -94,8 +96,13 @@ public:
     const CircularBuffer<Signal32>& getHistory() const { return history; }
 
     static constexpr int headLength = 128;
+    static constexpr int smallestBlockPartition = 32;
 
 private:
+    // The block partition and, when it is shorter than the head, the partitions that cover the rest
+    // of the head with it; empty for none.
+    using BlockPieces = std::vector<std::shared_ptr<Partition>>;
+
     enum class Form
     {
         multiple,
@@ -106,6 +113,9 @@ private:
     void updatePartitionCoverage(bool reloadChangedSlices);
     void ensureHistoryLength(int blockSize);
     void applyPreparation();
+    /** The pieces for calls of b samples, with this filter's responses loaded. */
+    BlockPieces makeBlockPieces(int b) const;
+    void loadBlockPieces(const BlockPieces& pieces) const;
     int getRequiredHistoryLength(int blockSize) const;
     int getImpulseResponseLength() const;
 
@@ -113,9 +123,9 @@ private:
     std::vector<Signal32> impulseResponses;
     std::vector<Signal32> singleResponse;
     std::vector<std::unique_ptr<Partition>> partitions;
-    std::shared_ptr<Partition> blockPartition;
-    // The prepared block partitions, of sizes 128, 256, ... up to the prepared block size.
-    std::vector<std::shared_ptr<Partition>> preparedBlockPartitions;
+    BlockPieces blockPieces;
+    // The prepared pieces, for block sizes 32, 64, ... up to the prepared block size.
+    std::vector<BlockPieces> preparedBlockPieces;
     int preparedBlockSize = 0;
     int numChannels = 0;
     int numIRs = 0;

@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FirFilterStreamTest,
                              std::vector<StreamCase> cases;
                              for (const int length : { 1, 129, 600, 4410, 50000 })
                                  for (const char* blocks :
-                                      { "1", "127", "128", "500", "512", "4096", "8192", "RandomA", "RandomB" })
+                                      { "1", "32", "64", "127", "128", "500", "512", "4096", "8192", "RandomA", "RandomB" })
                                      cases.push_back({ length, blocks });
                              return cases;
                          }()),
