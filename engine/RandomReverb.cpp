@@ -60,15 +60,18 @@ Signal32 copyOf(const Signal32& source)
     return copy;
 }
 
+std::mutex frequencyScaleMapsMutex; // constant-initialised and trivially destroyed
+
 /** The maps from bins to log points and back for a sample rate. They cost thousands of small allocations to
-    build and never change, so each geometry is built once per process and shared. */
+    build and never change, so each geometry is built once while the library (the plug-in's module) is
+    loaded, and shared. */
 std::pair<std::shared_ptr<const MapScale>, std::shared_ptr<const MapScale>>
 getFrequencyScaleMaps(double sampleRate, int numBins, int numLogPoints)
 {
     using Maps = std::pair<std::shared_ptr<const MapScale>, std::shared_ptr<const MapScale>>;
-    static auto* lock = new std::mutex(); // never destroyed: usable during static destruction
-    static auto* cache = new std::map<std::tuple<double, int, int>, Maps>();
-    std::lock_guard<std::mutex> guard(*lock);
+    static std::map<std::tuple<double, int, int>, Maps> cacheOfLibrary;
+    auto* const cache = &cacheOfLibrary;
+    std::lock_guard<std::mutex> guard(frequencyScaleMapsMutex);
     const auto key = std::make_tuple(sampleRate, numBins, numLogPoints);
     if (const auto found = cache->find(key); found != cache->end())
         return found->second;

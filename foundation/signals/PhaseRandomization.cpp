@@ -20,18 +20,19 @@ constexpr int numDesignPasses = 128;
 
 using DesignKey = std::tuple<int, double, float, float, int>;
 
-// Designs are the same for the same arguments and cost far more than a copy: every design made in the
-// process is kept (a few per sample rate) and shared.
+// Designs are the same for the same arguments and cost far more than a copy: every design made while
+// the library (the plug-in's module) is loaded is kept (a few per sample rate) and shared.
+std::mutex designMutex; // constant-initialised and trivially destroyed
+
 std::mutex& designLock()
 {
-    static auto* lock = new std::mutex(); // never destroyed: usable during static destruction
-    return *lock;
+    return designMutex;
 }
 
 std::map<DesignKey, Signal32>& designs()
 {
-    static auto* cache = new std::map<DesignKey, Signal32>();
-    return *cache;
+    static std::map<DesignKey, Signal32> cache;
+    return cache;
 }
 
 /** Every bin of the spectrum at magnitude 1, its phase kept. */

@@ -253,6 +253,18 @@ struct StartUp
         setFlushToZero(true);
         setDenormalsAreZero(true);
     }
+
+    // Constructed before any cache of the library that holds blocks, so destroyed after them: the pools
+    // go back to the system when the library (the plug-in's module) is unloaded.
+    ~StartUp()
+    {
+        for (auto& list : freeLists)
+            while (BlockHeader* block = pop(list))
+            {
+                block->~BlockHeader();
+                std::free(block);
+            }
+    }
 };
 const StartUp startUp;
 } // namespace

@@ -26,6 +26,7 @@ struct Fftw<float>
     static Plan planForward(int n, float* in, Complex* out, unsigned flags) { return fftwf_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planInverse(int n, Complex* in, float* out, unsigned flags) { return fftwf_plan_dft_c2r_1d(n, in, out, flags); }
     static void forward(Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c(p, in, out); }
+    static void destroy(Plan p) { fftwf_destroy_plan(p); }
     static void inverse(Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
     static bool isAligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
 };
@@ -39,15 +40,18 @@ struct Fftw<double>
     static Plan planForward(int n, double* in, Complex* out, unsigned flags) { return fftw_plan_dft_r2c_1d(n, in, out, flags); }
     static Plan planInverse(int n, Complex* in, double* out, unsigned flags) { return fftw_plan_dft_c2r_1d(n, in, out, flags); }
     static void forward(Plan p, double* in, Complex* out) { fftw_execute_dft_r2c(p, in, out); }
+    static void destroy(Plan p) { fftw_destroy_plan(p); }
     static void inverse(Plan p, Complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
     static bool isAligned(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0; }
 };
 
 // FFTW's planner is not thread-safe: every planner call of either precision runs under this lock.
+// Constant-initialised and trivially destroyed, so it is usable during static destruction.
+std::mutex plannerMutex;
+
 std::mutex& plannerLock()
 {
-    static auto* lock = new std::mutex(); // never destroyed: usable during static destruction
-    return *lock;
+    return plannerMutex;
 }
 
 bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
@@ -65,6 +69,17 @@ namespace detail
 template <typename T>
 struct RealFftPlans
 {
+    RealFftPlans() = default;
+    RealFftPlans(const RealFftPlans&) = delete;
+    RealFftPlans& operator=(const RealFftPlans&) = delete;
+    ~RealFftPlans()
+    {
+        if (forward != nullptr)
+            Fftw<T>::destroy(forward);
+        if (inverse != nullptr)
+            Fftw<T>::destroy(inverse);
+    }
+
     typename Fftw<T>::Plan forward = nullptr;
     typename Fftw<T>::Plan inverse = nullptr;
 };
@@ -77,9 +92,21 @@ const detail::RealFftPlans<T>* findOrMakePlans(int length)
 {
     using Complex = typename Fftw<T>::Complex;
 
+    // Plans live as long as the library (the plug-in's module): every RealFft of a length shares them,
+    // and an unload of the module destroys them.
+    struct Cache
+    {
+        ~Cache()
+        {
+            const std::lock_guard<std::mutex> guard(plannerLock());
+            plans.clear();
+        }
+        std::map<int, std::unique_ptr<detail::RealFftPlans<T>>> plans;
+    };
+    static Cache cacheOfLibrary;
+    auto* const cache = &cacheOfLibrary.plans;
+
     std::lock_guard<std::mutex> guard(plannerLock());
-    // Plans live as long as the process: every RealFft of a length shares them.
-    static auto* cache = new std::map<int, std::unique_ptr<detail::RealFftPlans<T>>>();
     auto found = cache->find(length);
     if (found != cache->end())
         return found->second.get();

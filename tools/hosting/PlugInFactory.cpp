@@ -4,7 +4,11 @@
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #pragma GCC diagnostic pop
+
+#include <cstring>
 
 namespace zolt::hosting
 {
@@ -48,6 +52,40 @@ void readClasses(Steinberg::IPluginFactory& factory, FactoryInformation& informa
     }
     factory2->release();
 }
+
+bool activateFirstAudioEffect(Steinberg::IPluginFactory& factory, double sampleRate, int blockSize)
+{
+    using namespace Steinberg;
+    for (int32 i = 0; i < factory.countClasses(); ++i)
+    {
+        PClassInfo info;
+        if (factory.getClassInfo(i, &info) != kResultOk || std::strcmp(info.category, kVstAudioEffectClass) != 0)
+            continue;
+
+        Vst::IComponent* component = nullptr;
+        if (factory.createInstance(info.cid, Vst::IComponent::iid, reinterpret_cast<void**>(&component)) != kResultOk
+            || component == nullptr)
+            return false;
+
+        bool activated = false;
+        if (component->initialize(nullptr) == kResultOk)
+        {
+            Vst::IAudioProcessor* processor = nullptr;
+            if (component->queryInterface(Vst::IAudioProcessor::iid, reinterpret_cast<void**>(&processor)) == kResultOk)
+            {
+                Vst::ProcessSetup setup{ Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+                activated = processor->setupProcessing(setup) == kResultOk && component->setActive(true) == kResultOk;
+                if (activated)
+                    component->setActive(false);
+                processor->release();
+            }
+            component->terminate();
+        }
+        component->release();
+        return activated;
+    }
+    return false;
+}
 } // namespace
 
 juce::File getModuleOfBundle(const juce::File& bundle)
@@ -88,5 +126,30 @@ FactoryInformation readFactory(const juce::File& bundle)
     }
     exit();
     return information;
+}
+
+bool runModuleCycle(const juce::File& bundle, double sampleRate, int blockSize)
+{
+    juce::DynamicLibrary library;
+    if (!library.open(getModuleOfBundle(bundle).getFullPathName()))
+        return false;
+
+    using EntryFunction = bool (*)(void*);
+    using ExitFunction = bool (*)();
+    using FactoryFunction = Steinberg::IPluginFactory* (*)();
+    const auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
+    const auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
+    const auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
+        return false;
+
+    bool activated = false;
+    if (auto* factory = getFactory())
+    {
+        activated = activateFirstAudioEffect(*factory, sampleRate, blockSize);
+        factory->release();
+    }
+    exit();
+    return activated;
 }
 } // namespace zolt::hosting

@@ -30,4 +30,10 @@ juce::File getModuleOfBundle(const juce::File& bundle);
 
 // Opens the bundle's module, reads its factory and closes it again; loaded is false when that fails.
 FactoryInformation readFactory(const juce::File& bundle);
+
+// As a host that checks a plug-in and puts it away: opens the bundle's module, makes an instance of its
+// first audio effect, sets it up for stereo at the rate and block size and activates it (the plug-in
+// prepares all that playing needs), then takes everything down and closes the module. False when a step
+// fails.
+bool runModuleCycle(const juce::File& bundle, double sampleRate, int blockSize);
 } // namespace zolt::hosting
