@@ -207,7 +207,7 @@ void FirFilter::Partition::finishJob()
         runJobStep();
 }
 
-int FirFilter::Partition::computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form)
+void FirFilter::Partition::takeSegments(const CircularBuffer<Signal32>& h, int n, Form form)
 {
     const int size = fftSize / 2;
     const int bins = size + 1;
@@ -232,26 +232,42 @@ int FirFilter::Partition::computeAheadAndQueue(const CircularBuffer<Signal32>& h
         finishJob();
         startJob(h, r * size - delay, form);
     }
-    if (jobStep == noJob)
-        return rows;
-
-    // Calls of this length left, this one included, before the job's output is due (the call that
-    // finds fewer than n samples queued) and before the next segment is complete; the steps run as
-    // late as that allows, one per call, or more when fewer calls are left than steps.
-    const int untilDue = queuedSamples / std::max(n, 1) + 1;
-    const int untilNext = std::max(1, (queuedSamples + 2 * size - offset - n + std::max(n, 1) - 1) / std::max(n, 1));
-    const int callsLeft = std::min(untilDue, untilNext);
-    const int stepsLeft = getNumJobSteps() - jobStep;
-    const int steps = queuedSamples < n ? stepsLeft : stepsLeft >= callsLeft ? (stepsLeft + callsLeft - 1) / callsLeft : 0;
-    for (int k = 0; k < steps; ++k)
-        runJobStep();
-    return rows;
 }
 
-void FirFilter::Partition::process(const CircularBuffer<Signal32>& h, std::vector<Signal32>& out, bool accumulate)
+int FirFilter::Partition::getStepsLeft() const
 {
-    const int n = out.empty() ? 0 : out[0].getNumSamples();
-    computeAheadAndQueue(h, n, Form::multiple);
+    return jobStep == noJob ? 0 : getNumJobSteps() - jobStep;
+}
+
+int FirFilter::Partition::getCallsLeft(int n) const
+{
+    // Calls of this length, this one included, before the job's output is due (the call that finds fewer
+    // than n samples queued) and before the next segment is complete (which finishes the job).
+    const int size = fftSize / 2;
+    const int m = std::max(n, 1);
+    const int untilDue = queuedSamples / m + 1;
+    const int untilNext = std::max(1, (queuedSamples + 2 * size - offset - n + m - 1) / m);
+    return std::min(untilDue, untilNext);
+}
+
+int FirFilter::Partition::getStepsDue(int n) const
+{
+    // As late as the calls left allow, one step per call, or evenly when fewer calls are left than steps.
+    const int stepsLeft = getStepsLeft();
+    const int callsLeft = getCallsLeft(n);
+    if (stepsLeft == 0 || queuedSamples < n)
+        return stepsLeft;
+    return stepsLeft >= callsLeft ? (stepsLeft + callsLeft - 1) / callsLeft : 0;
+}
+
+void FirFilter::Partition::runDueSteps(int n)
+{
+    for (int k = getStepsDue(n); k > 0; --k)
+        runJobStep();
+}
+
+void FirFilter::Partition::giveOutput(std::vector<Signal32>& out, int n, bool accumulate)
+{
     for (int j = 0; j < numIRs; ++j)
         for (int c = 0; c < numChannels; ++c)
             takeFromQueue(j * numChannels + c, out[static_cast<size_t>(j)].getWritePointer(c), n, accumulate);
@@ -259,14 +275,28 @@ void FirFilter::Partition::process(const CircularBuffer<Signal32>& h, std::vecto
     queuedSamples -= n;
 }
 
-void FirFilter::Partition::processSummed(const CircularBuffer<Signal32>& h, Signal32& out, bool accumulate)
+void FirFilter::Partition::giveOutput(Signal32& out, int n, bool accumulate)
 {
-    const int n = out.getNumSamples();
-    computeAheadAndQueue(h, n, Form::summed);
     for (int j = 0; j < numIRs; ++j)
         takeFromQueue(j, out.getWritePointer(j), n, accumulate);
     queueStart = (queueStart + n) % queueCapacity;
     queuedSamples -= n;
+}
+
+void FirFilter::Partition::process(const CircularBuffer<Signal32>& h, std::vector<Signal32>& out, bool accumulate)
+{
+    const int n = out.empty() ? 0 : out[0].getNumSamples();
+    takeSegments(h, n, Form::multiple);
+    runDueSteps(n);
+    giveOutput(out, n, accumulate);
+}
+
+void FirFilter::Partition::processSummed(const CircularBuffer<Signal32>& h, Signal32& out, bool accumulate)
+{
+    const int n = out.getNumSamples();
+    takeSegments(h, n, Form::summed);
+    runDueSteps(n);
+    giveOutput(out, n, accumulate);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,6 +649,48 @@ void FirFilter::processBruteForceSummed(const CircularBuffer<Signal32>& h, int n
     }
 }
 
+void FirFilter::runTailPartitions(int n, Form form)
+{
+    // Every partition takes its complete segments and runs the steps its own schedule makes due; then,
+    // while this call's work is below the mean work of a call, the steps due soonest run ahead of time,
+    // so that the calls where several partitions' steps fall due find less left. A step counts as its
+    // transform length, so a partition's share of the mean call is its steps times 2 n.
+    long long mean = 0, spent = 0;
+    for (auto& partition : partitions)
+    {
+        if (!partition->isActive())
+            continue;
+        partition->takeSegments(history, n, form);
+        const int size = partition->getSize();
+        mean += static_cast<long long>(partition->getNumJobSteps()) * 2 * n;
+        const int due = partition->getStepsDue(n);
+        for (int k = 0; k < due; ++k)
+            partition->runJobStep();
+        spent += static_cast<long long>(due) * 2 * size;
+    }
+
+    while (spent < mean)
+    {
+        Partition* soonest = nullptr;
+        int soonestCalls = 0;
+        for (auto& partition : partitions)
+        {
+            if (!partition->isActive() || partition->getStepsLeft() == 0)
+                continue;
+            const int calls = partition->getCallsLeft(n);
+            if (soonest == nullptr || calls < soonestCalls)
+            {
+                soonest = partition.get();
+                soonestCalls = calls;
+            }
+        }
+        if (soonest == nullptr)
+            return;
+        soonest->runJobStep();
+        spent += 2 * soonest->getSize();
+    }
+}
+
 void FirFilter::processBlock(const Signal32& x, Form form)
 {
     const int n = x.getNumSamples();
@@ -654,9 +726,10 @@ void FirFilter::processBlock(const Signal32& x, Form form)
                 blockPieces[i]->process(history, outputs, i > 0);
         else
             processBruteForce(history, n, outputs);
+        runTailPartitions(n, Form::multiple);
         for (auto& partition : partitions)
             if (partition->isActive())
-                partition->process(history, outputs, true);
+                partition->giveOutput(outputs, n, true);
     }
     else
     {
@@ -665,9 +738,10 @@ void FirFilter::processBlock(const Signal32& x, Form form)
                 blockPieces[i]->processSummed(history, summed, i > 0);
         else
             processBruteForceSummed(history, n, summed);
+        runTailPartitions(n, Form::summed);
         for (auto& partition : partitions)
             if (partition->isActive())
-                partition->processSummed(history, summed, true);
+                partition->giveOutput(summed, n, true);
     }
 
     history.advance(n);

@@ -110,6 +110,8 @@ private:
     };
 
     void processBlock(const Signal32& x, Form form);
+    /** The tail partitions' segments and transform steps for a call of n samples. */
+    void runTailPartitions(int n, Form form);
     void updatePartitionCoverage(bool reloadChangedSlices);
     void ensureHistoryLength(int blockSize);
     void applyPreparation();
@@ -152,8 +154,9 @@ private:
     A partition whose offset exceeds its size has time between the end of a segment and the moment
     its output is due: the segment's transforms then run as a job of steps (a forward transform per
     input channel, then the products and the transform back per output row), spread over the calls
-    in that time, each as late as it can, so that the large partitions' transforms do not all fall
-    into the call that completes their input. The job is finished at once when its output is due,
+    in that time, each as late as it can (the filter runs steps earlier while a call's work is below
+    the mean), so that the large partitions' transforms do not all fall into the call that completes
+    their input. The job is finished at once when its output is due,
     when the next segment is complete, or when the responses change. The arithmetic is the same, so
     the output is too. */
 class FirFilter::Partition
@@ -200,9 +203,21 @@ public:
     bool hasJob() const { return jobStep != noJob; }
 
 private:
+    friend class FirFilter;
     static constexpr int noJob = -1;
 
-    int computeAheadAndQueue(const CircularBuffer<Signal32>& h, int n, Form form);
+    /** Takes every segment whose input is complete by the end of the current call of n samples as the
+        job, finishing the one before. */
+    void takeSegments(const CircularBuffer<Signal32>& h, int n, Form form);
+    int getStepsLeft() const;
+    /** Calls of n samples, this one included, in which the job's steps can run. */
+    int getCallsLeft(int n) const;
+    /** Steps to run in this call of n samples by the partition's own schedule. */
+    int getStepsDue(int n) const;
+    void runDueSteps(int n);
+    /** This call's n samples of output out of the queue, into out (or added to it). */
+    void giveOutput(std::vector<Signal32>& out, int n, bool accumulate);
+    void giveOutput(Signal32& out, int n, bool accumulate);
     /** Takes the segment that ends `delay` samples before position `at` of the history as the job. */
     void startJob(const CircularBuffer<Signal32>& h, int at, Form form);
     int getNumJobSteps() const;
