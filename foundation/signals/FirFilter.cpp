@@ -11,14 +11,13 @@ namespace zolt::audio
 // ---------------------------------------------------------------------------------------------
 // Partition
 
-FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size)
+FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size, StepScratch& stepScratch_)
     : numIRs(numIRs_),
       numChannels(numChannels_),
       fftSize(2 * size),
       inputBlock(numChannels_, 2 * size),
       inputSpectrum(numChannels_, size + 1),
-      productSpectrum(std::max(numChannels_, numIRs_), size + 1),
-      outputBlock(std::max(numChannels_, numIRs_), 2 * size),
+      stepScratch(stepScratch_),
       irSpectra(static_cast<size_t>(std::max(numIRs_, 0))),
       offset(offset_),
       firstTap(offset_)
@@ -173,23 +172,26 @@ void FirFilter::Partition::runJobStep()
     // One step per response: its products, its transforms back and its rows of output.
     const int j = step - numChannels;
     const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
+    ComplexSignal32& productSpectrum = stepScratch.product;
+    Signal32& outputBlock = stepScratch.output;
+    productSpectrum.ensureDimensions(1, bins);
+    outputBlock.ensureDimensions(1, fftSize);
+    vo::Complex32* product = productSpectrum.getWritePointer(0);
     if (jobForm == Form::summed)
     {
-        vo::Complex32* product = productSpectrum.getWritePointer(j);
         vo::multiply(inputSpectrum.getReadPointer(0), ir.getReadPointer(0), product, bins);
         for (int c = 1; c < numChannels; ++c)
             vo::multiplyAndAdd(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
-        transform.inverseRealConsuming(productSpectrum, j, outputBlock);
-        enqueue(j, outputBlock.getReadPointer(j) + size);
+        transform.inverseRealConsuming(productSpectrum, 0, outputBlock);
+        enqueue(j, outputBlock.getReadPointer(0) + size);
     }
     else
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), productSpectrum.getWritePointer(c),
-                         bins);
-            transform.inverseRealConsuming(productSpectrum, c, outputBlock);
-            enqueue(j * numChannels + c, outputBlock.getReadPointer(c) + size);
+            vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
+            transform.inverseRealConsuming(productSpectrum, 0, outputBlock);
+            enqueue(j * numChannels + c, outputBlock.getReadPointer(0) + size);
         }
     }
 
@@ -212,7 +214,6 @@ void FirFilter::Partition::takeSegments(const CircularBuffer<Signal32>& h, int n
     const int size = fftSize / 2;
     const int bins = size + 1;
     const int rows = form == Form::summed ? numIRs : numIRs * numChannels;
-    const int spectrumRows = form == Form::summed ? numIRs : numChannels;
 
     // The queue holds at most offset samples beyond the previous block, so n + offset + size is room enough.
     ensureQueueCapacity(rows, n + offset + size);
@@ -224,8 +225,6 @@ void FirFilter::Partition::takeSegments(const CircularBuffer<Signal32>& h, int n
     const int numBlocks = (n + delay) / size - 1;
     inputBlock.ensureDimensions(numChannels, fftSize);
     inputSpectrum.ensureDimensions(numChannels, bins);
-    productSpectrum.ensureDimensions(spectrumRows, bins);
-    outputBlock.ensureDimensions(spectrumRows, fftSize);
 
     for (int r = 0; r < numBlocks; ++r)
     {
@@ -412,7 +411,7 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
         const bool keep = j < partitions.size() && partitions[j]->getSize() == size && partitions[j]->getOffset() == offset;
         if (!keep)
         {
-            auto partition = std::make_unique<Partition>(numChannels, numIRs, offset, size);
+            auto partition = std::make_unique<Partition>(numChannels, numIRs, offset, size, stepScratch);
             if (j < partitions.size())
                 partitions[j] = std::move(partition);
             else
@@ -422,6 +421,8 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     }
     while (partitions.size() > partitionSizes.size())
         partitions.pop_back();
+    for (const int size : partitionSizes)
+        ensureStepScratch(size);
 
     updatePartitionCoverage(false);
     for (auto& partition : partitions)
@@ -439,12 +440,22 @@ void FirFilter::prepare(int maximumBlockSize)
     applyPreparation();
 }
 
-FirFilter::BlockPieces FirFilter::makeBlockPieces(int b) const
+void FirFilter::ensureStepScratch(int size)
 {
+    if (stepScratch.product.getNumSamples() < size + 1)
+    {
+        stepScratch.product.ensureDimensions(1, size + 1);
+        stepScratch.output.ensureDimensions(1, 2 * size);
+    }
+}
+
+FirFilter::BlockPieces FirFilter::makeBlockPieces(int b)
+{
+    ensureStepScratch(b);
     BlockPieces pieces;
     pieces.reserve(static_cast<size_t>(headLength / smallestBlockPartition));
     for (int offset = 0; offset == 0 || offset < headLength; offset += b)
-        pieces.push_back(std::make_shared<Partition>(numChannels, numIRs, offset, b));
+        pieces.push_back(std::make_shared<Partition>(numChannels, numIRs, offset, b, stepScratch));
     loadBlockPieces(pieces);
     return pieces;
 }

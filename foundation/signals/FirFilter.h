@@ -30,6 +30,14 @@ class FirFilter
 public:
     class Partition;
 
+    /** The product and transform back of one step of a partition, one row at a time: the partitions of
+        a filter share the filter's, as their steps never overlap. */
+    struct StepScratch
+    {
+        ComplexSignal32 product;
+        Signal32 output;
+    };
+
     FirFilter();
     explicit FirFilter(const Signal32& impulseResponse);
     ~FirFilter();
@@ -116,8 +124,10 @@ private:
     void ensureHistoryLength(int blockSize);
     void applyPreparation();
     /** The pieces for calls of b samples, with this filter's responses loaded. */
-    BlockPieces makeBlockPieces(int b) const;
+    BlockPieces makeBlockPieces(int b);
     void loadBlockPieces(const BlockPieces& pieces) const;
+    /** Room in the step scratch for partitions of up to `size` samples. */
+    void ensureStepScratch(int size);
     int getRequiredHistoryLength(int blockSize) const;
     int getImpulseResponseLength() const;
 
@@ -125,6 +135,7 @@ private:
     std::vector<Signal32> impulseResponses;
     std::vector<Signal32> singleResponse;
     std::vector<std::unique_ptr<Partition>> partitions;
+    StepScratch stepScratch;
     BlockPieces blockPieces;
     // The prepared pieces, for block sizes 32, 64, ... up to the prepared block size.
     std::vector<BlockPieces> preparedBlockPieces;
@@ -162,7 +173,7 @@ private:
 class FirFilter::Partition
 {
 public:
-    Partition(int numChannels, int numIRs, int offset, int size);
+    Partition(int numChannels, int numIRs, int offset, int size, StepScratch& stepScratch);
 
     /** Transforms this partition's slice of each impulse response; an empty list changes nothing. */
     void setImpulseResponses(const std::vector<Signal32>& irs);
@@ -235,8 +246,7 @@ private:
     bool active = true;
     Signal32 inputBlock; // also the slice of a response being transformed
     ComplexSignal32 inputSpectrum;
-    ComplexSignal32 productSpectrum;
-    Signal32 outputBlock;
+    StepScratch& stepScratch;
 
     // The output queues as one ring: numIRs x numChannels rows (process) or numIRs rows
     // (processSummed), all holding queuedSamples samples from queueStart on.
