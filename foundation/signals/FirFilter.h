@@ -162,14 +162,13 @@ private:
     response, by overlap-save with transforms of twice the size. Output is computed from each input
     segment once it is complete and queued until it is due.
 
-    A partition whose offset exceeds its size has time between the end of a segment and the moment
-    its output is due: the segment's transforms then run as a job of steps (a forward transform per
-    input channel, then the products and the transform back per output row), spread over the calls
-    in that time, each as late as it can (the filter runs steps earlier while a call's work is below
-    the mean), so that the large partitions' transforms do not all fall into the call that completes
-    their input. The job is finished at once when its output is due,
-    when the next segment is complete, or when the responses change. The arithmetic is the same, so
-    the output is too. */
+    A segment's transforms run as a job of steps (a forward transform per input channel, then the
+    products and the transform back per response), spread over the calls between the end of the
+    segment and the moment its output is due: each step as late as it can, and earlier while a call's
+    work is below the mean (the filter decides), so that the transforms of the large partitions, whose
+    offsets exceed their sizes, do not all fall into the call that completes their input. The job is
+    finished at once when its output is due, when the next segment is complete, or when the responses
+    change or the queue moves. The arithmetic is the same, so the output is too. */
 class FirFilter::Partition
 {
 public:
@@ -229,7 +228,8 @@ private:
     /** This call's n samples of output out of the queue, into out (or added to it). */
     void giveOutput(std::vector<Signal32>& out, int n, bool accumulate);
     void giveOutput(Signal32& out, int n, bool accumulate);
-    /** Takes the segment that ends `delay` samples before position `at` of the history as the job. */
+    /** Takes the 2 x size samples from position `at` of the history (relative to the current block) as
+        the job's input. */
     void startJob(const CircularBuffer<Signal32>& h, int at, Form form);
     int getNumJobSteps() const;
     /** One step of the job; the last one queues the segment's output. */
