@@ -17,6 +17,8 @@
 // rebuilt early reflections (signal storage in use plus operator new's blocks in use; blocks the vector
 // library keeps in its pools for reuse do not count), in MiB, and where it goes:
 //   engine_mib         the whole engine
+//   prepared_mib       the whole engine prepared for host blocks of up to 1024 samples, as the plug-in
+//                      prepares it (its convolutions then hold a block partition per power of two)
 //   spectral_mib       its "Zoziz Oriz" late reverb, prepared and played alone
 //   network_mib        its "Razare Ziva" late reverb, prepared alone
 //   early_mib          its early reflections, built alone for the program
@@ -204,11 +206,13 @@ void playOneSecond(BaseAudioProcessor& processor)
     }
 }
 
-std::shared_ptr<Reverberation> makePlayingEngine(int program)
+std::shared_ptr<Reverberation> makePlayingEngine(int program, int maximumBlockSize = 0)
 {
     auto engine = std::make_shared<Reverberation>(false);
     setProgram(*engine, program);
     engine->setFormat(bench::stereo(), bench::stereo());
+    if (maximumBlockSize > 0)
+        engine->setMaximumBlockSize(maximumBlockSize);
     playOneSecond(*engine);
     while (engine->isRebuildPending())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -223,10 +227,11 @@ void BM_EngineMemory(benchmark::State& state)
     state.SetLabel(programNames[program]);
 
     std::vector<std::shared_ptr<void>> keep;
-    double engine = 0.0, spectral = 0.0, network = 0.0, early = 0.0;
+    double engine = 0.0, prepared = 0.0, spectral = 0.0, network = 0.0, early = 0.0;
     for (auto _ : state)
     {
         engine = mebibytesOf([&] { return makePlayingEngine(program); }, keep);
+        prepared = mebibytesOf([&] { return makePlayingEngine(program, 1024); }, keep);
         spectral = mebibytesOf(
             [&] {
                 auto reverb = std::make_shared<RandomReverb>();
@@ -260,6 +265,7 @@ void BM_EngineMemory(benchmark::State& state)
             keep);
     }
     state.counters["engine_mib"] = engine;
+    state.counters["prepared_mib"] = prepared;
     state.counters["spectral_mib"] = spectral;
     state.counters["network_mib"] = network;
     state.counters["early_mib"] = early;
