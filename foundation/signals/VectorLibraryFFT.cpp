@@ -1,5 +1,6 @@
 #include "foundation/signals/VectorLibraryFFT.h"
 
+#include <dlfcn.h>
 #include <fftw3.h>
 
 #include <cstring>
@@ -53,6 +54,26 @@ std::mutex& plannerLock()
 {
     return plannerMutex;
 }
+
+// FFTW keeps its planner, made at the first plan, until fftw_cleanup, which no library may call: the
+// host can share FFTW and its plans. Were FFTW unloaded with the plug-in's module, the planner would be
+// lost, and made anew at every load; kept loaded, the next load finds it again.
+void keepLoaded(void* symbolOfLibrary)
+{
+    Dl_info info{};
+    if (dladdr(symbolOfLibrary, &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+struct FftwKeptLoaded
+{
+    FftwKeptLoaded()
+    {
+        keepLoaded(reinterpret_cast<void*>(&fftwf_execute));
+        keepLoaded(reinterpret_cast<void*>(&fftw_execute));
+    }
+};
+const FftwKeptLoaded fftwKeptLoaded;
 
 bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
 {

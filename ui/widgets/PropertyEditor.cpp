@@ -292,6 +292,8 @@ void PropertyEditor::placeButtons()
 void PropertyEditor::forgetContainerAndListeners()
 {
     container = nullptr;
+    for (auto& row : rows)
+        row->forgetContainer();
     listeners.clear();
 }
 

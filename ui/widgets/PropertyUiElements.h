@@ -37,6 +37,10 @@ public:
     // Tells the editor about a value the control shows, unless the container holds the same bytes under the key.
     void notifyDisplayValueChange(const Variant& value);
 
+    // The container is about to go: the row no longer reads or writes it (a control's pending
+    // notification may still arrive).
+    void forgetContainer() { container = nullptr; }
+
 protected:
     // The container's value under the key, or null.
     const Variant* findStoredValue() const;
