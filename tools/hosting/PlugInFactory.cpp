@@ -86,6 +86,36 @@ bool activateFirstAudioEffect(Steinberg::IPluginFactory& factory, double sampleR
     }
     return false;
 }
+
+// Opens the bundle's module and hands its factory to use, then releases the factory and closes the module
+// again. A Linux VST 3 module is entered before its factory is asked for, and left afterwards. False when
+// the module cannot be opened or entered, or gives no factory.
+template <typename Use>
+bool withFactory(const juce::File& bundle, Use&& use)
+{
+    juce::DynamicLibrary library;
+    if (!library.open(getModuleOfBundle(bundle).getFullPathName()))
+        return false;
+
+    using EntryFunction = bool (*)(void*);
+    using ExitFunction = bool (*)();
+    using FactoryFunction = Steinberg::IPluginFactory* (*)();
+    const auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
+    const auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
+    const auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
+    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
+        return false;
+
+    auto* factory = getFactory();
+    const bool hasFactory = factory != nullptr;
+    if (hasFactory)
+    {
+        use(*factory);
+        factory->release();
+    }
+    exit();
+    return hasFactory;
+}
 } // namespace
 
 juce::File getModuleOfBundle(const juce::File& bundle)
@@ -96,60 +126,26 @@ juce::File getModuleOfBundle(const juce::File& bundle)
 FactoryInformation readFactory(const juce::File& bundle)
 {
     FactoryInformation information;
-    juce::DynamicLibrary library;
-    if (!library.open(getModuleOfBundle(bundle).getFullPathName()))
-        return information;
-
-    // A Linux VST 3 module is entered before its factory is asked for, and left afterwards.
-    using EntryFunction = bool (*)(void*);
-    using ExitFunction = bool (*)();
-    using FactoryFunction = Steinberg::IPluginFactory* (*)();
-    const auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
-    const auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
-    const auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
-    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
-        return information;
-
-    if (auto* factory = getFactory())
-    {
+    information.loaded = withFactory(bundle, [&information](Steinberg::IPluginFactory& factory) {
         Steinberg::PFactoryInfo factoryInfo;
-        if (factory->getFactoryInfo(&factoryInfo) == Steinberg::kResultOk)
+        if (factory.getFactoryInfo(&factoryInfo) == Steinberg::kResultOk)
         {
             information.vendor = factoryInfo.vendor;
             information.url = factoryInfo.url;
             information.email = factoryInfo.email;
             information.flags = factoryInfo.flags;
         }
-        readClasses(*factory, information);
-        factory->release();
-        information.loaded = true;
-    }
-    exit();
+        readClasses(factory, information);
+    });
     return information;
 }
 
 bool runModuleCycle(const juce::File& bundle, double sampleRate, int blockSize)
 {
-    juce::DynamicLibrary library;
-    if (!library.open(getModuleOfBundle(bundle).getFullPathName()))
-        return false;
-
-    using EntryFunction = bool (*)(void*);
-    using ExitFunction = bool (*)();
-    using FactoryFunction = Steinberg::IPluginFactory* (*)();
-    const auto entry = reinterpret_cast<EntryFunction>(library.getFunction("ModuleEntry"));
-    const auto exit = reinterpret_cast<ExitFunction>(library.getFunction("ModuleExit"));
-    const auto getFactory = reinterpret_cast<FactoryFunction>(library.getFunction("GetPluginFactory"));
-    if (entry == nullptr || exit == nullptr || getFactory == nullptr || !entry(library.getNativeHandle()))
-        return false;
-
     bool activated = false;
-    if (auto* factory = getFactory())
-    {
-        activated = activateFirstAudioEffect(*factory, sampleRate, blockSize);
-        factory->release();
-    }
-    exit();
+    withFactory(bundle, [&](Steinberg::IPluginFactory& factory) {
+        activated = activateFirstAudioEffect(factory, sampleRate, blockSize);
+    });
     return activated;
 }
 } // namespace zolt::hosting
