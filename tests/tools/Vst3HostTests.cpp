@@ -2,6 +2,7 @@
 // input through).
 
 #include "foundation/TestEnvironment.h"
+#include "plugin/HostedPlugIn.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
 
@@ -13,10 +14,7 @@ using namespace zolt::hosting;
 
 namespace
 {
-juce::File bundleOfModule(const char* module)
-{
-    return juce::File(module).getParentDirectory().getParentDirectory().getParentDirectory();
-}
+using zolt::testing::bundleOfModule;
 
 juce::File bundle()
 {
