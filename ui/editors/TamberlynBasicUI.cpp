@@ -4,8 +4,8 @@
 #include "processing/ProcessorSettingsManager.h"
 #include "product/TamberlynBasicProcessor.h"
 #include "ui/editors/DocumentOpener.h"
+#include "ui/editors/OutputLevelMeter.h"
 #include "ui/editors/ParameterGesture.h"
-#include "ui/widgets/BaseTheme.h"
 
 #include <cmath>
 
@@ -106,16 +106,7 @@ TamberlynBasicUI::TamberlynBasicUI(zolt::audio::TamberlynBasicProcessor* process
 
     setSize(editorWidth, editorHeight);
 
-    levelAxis->setValueRange({ -60.0, 0.0 });
-    levelAxis->setLabelText(juce::translate("Output level (dB)"));
-
-    levelMeter->setViewMode(LevelMeter::compactView);
-    levelMeter->setPeakHoldTime(5.0f);
-    // Nearly transparent: the editor's background shows through the meter's track.
-    levelMeter->setColour(BaseTheme::meterBackgroundColourId, juce::Colour(0x1000000a));
-    levelMeter->setFormat(zolt::audio::AudioFormat(basicProcessor->getOutputFormat()));
-    levelMeter->setLevelMeterMode(LevelMeter::digitalFullScale, -60.0f, -60.0f);
-    levelMeter->setOversamplingFactor(1);
+    setUpOutputLevelMeter(*levelMeter, *levelAxis, zolt::audio::AudioFormat(basicProcessor->getOutputFormat()));
 
     // One program button chooses the sound here: the strip keeps undo, A/B and its menu, not preset navigation.
     header->enablePresets(false, 0);

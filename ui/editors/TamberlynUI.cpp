@@ -8,7 +8,7 @@
 #include "foundation/ValueMapping.h"
 #include "foundation/signals/MathEx.h"
 #include "product/TamberlynProcessor.h"
-#include "ui/widgets/BaseTheme.h"
+#include "ui/editors/OutputLevelMeter.h"
 
 #include <cmath>
 
@@ -251,16 +251,7 @@ TamberlynUI::TamberlynUI(zolt::audio::TamberlynProcessor* processorToEdit)
     gainAxis->setValueRange(toDouble(getRange(*processor, ids::outputEqualizer + ids::lowShelfLevel)));
     gainAxis->setLabelText(juce::translate("Gain (dB)"));
 
-    levelAxis->setValueRange({ -60.0, 0.0 });
-    levelAxis->setLabelText(juce::translate("Output level (dB)"));
-
-    levelMeter->setViewMode(LevelMeter::compactView);
-    levelMeter->setPeakHoldTime(5.0f);
-    // Nearly transparent: the editor's background shows through the meter's track.
-    levelMeter->setColour(BaseTheme::meterBackgroundColourId, juce::Colour(0x1000000a));
-    levelMeter->setFormat(zolt::audio::AudioFormat(reverbProcessor->getOutputFormat()));
-    levelMeter->setLevelMeterMode(LevelMeter::digitalFullScale, -60.0f, -60.0f);
-    levelMeter->setOversamplingFactor(1);
+    setUpOutputLevelMeter(*levelMeter, *levelAxis, zolt::audio::AudioFormat(reverbProcessor->getOutputFormat()));
     reverbProcessor->addLevelAnalyzerOutput(levelMeter.get());
 
     const auto fill = juce::Colours::steelblue.withAlpha(0.15f);
