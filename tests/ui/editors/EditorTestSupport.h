@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/signals/Signal.h"
 #include "processing/BaseAudioProcessor.h"
 #include "ui/UiTestSupport.h"
 #include "ui/editors/ProcessorParameterSlider.h"
@@ -7,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -154,4 +157,51 @@ public:
 private:
     audio::BaseAudioProcessor& processor;
 };
+
+// A block of noise at about -10 dBFS.
+inline audio::Signal32 noiseBlock(juce::Random& random, int channels = 2, int samples = 512)
+{
+    audio::Signal32 block(channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            block.getWritePointer(c)[i] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
+    return block;
+}
+
+// Opens and closes editors of the processor one after another while another thread processes noise, about five
+// times as fast as real time, so that the meters' queues never overflow. Each editor closes only once the audio
+// thread has written to its meter.
+template <typename Editor, typename Processor>
+void openAndCloseEditorsWhileAudioRuns(Processor& processor, int rounds)
+{
+    std::atomic<bool> stop{ false };
+    std::thread audio(
+        [&]
+        {
+            juce::Random random(5);
+            const auto block = noiseBlock(random, 2, 256);
+            while (!stop.load())
+            {
+                processor.process(block, false);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    struct Join
+    {
+        std::atomic<bool>& stop;
+        std::thread& audio;
+        ~Join()
+        {
+            stop.store(true);
+            audio.join();
+        }
+    } join{ stop, audio };
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        auto opened = std::make_unique<Editor>(&processor);
+        opened->setupAsPlugIn();
+        ASSERT_TRUE(dispatchUntil([&] { return opened->getLevelMeter().getNumQueuedSamples() > 0; })) << round;
+    }
+}
 } // namespace zolt::testing

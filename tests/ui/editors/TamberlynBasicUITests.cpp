@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <chrono>
 #include <thread>
 
 using namespace zolt;
@@ -30,16 +28,6 @@ audio::AudioFormat formatOf(int channels, double sampleRate = 48000.0)
     format.createDefaultChannelMapping(channels);
     format.sampleRate = sampleRate;
     return format;
-}
-
-// A block of noise at about -10 dBFS.
-audio::Signal32 noiseBlock(juce::Random& random, int channels = 2, int samples = 512)
-{
-    audio::Signal32 block(channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            block.getWritePointer(c)[i] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
-    return block;
 }
 
 class TamberlynBasicUITest : public UiTest
@@ -337,30 +325,7 @@ TEST_F(TamberlynBasicUITest, TheMeterShowsTheProcessorsOutputInItsFormat)
 TEST_F(TamberlynBasicUITest, EditorsOpenAndCloseWhileAnotherThreadProcesses)
 {
     editor.reset();
-    std::atomic<bool> stop{ false };
-    std::thread audio(
-        [&]
-        {
-            juce::Random random(5);
-            const auto block = noiseBlock(random, 2, 256);
-            // About five times as fast as real time, so that the meters' queues never overflow.
-            while (!stop.load())
-            {
-                processor.process(block, false);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-
-    for (int round = 0; round < 25; ++round)
-    {
-        auto opened = std::make_unique<TamberlynBasicUI>(&processor);
-        opened->setupAsPlugIn();
-        // Closed only once the audio thread has written to its meter.
-        ASSERT_TRUE(dispatchUntil([&] { return opened->getLevelMeter().getNumQueuedSamples() > 0; })) << round;
-    }
-
-    stop.store(true);
-    audio.join();
+    openAndCloseEditorsWhileAudioRuns<TamberlynBasicUI>(processor, 25);
 }
 
 TEST_F(TamberlynBasicUITest, TheHostFindsAndHighlightsTheControlsByParameter)

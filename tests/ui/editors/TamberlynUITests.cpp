@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using namespace zolt;
@@ -13,16 +10,6 @@ using namespace zolt::testing;
 
 namespace
 {
-// A block of noise at about -10 dBFS.
-audio::Signal32 noiseBlock(juce::Random& random, int samples = 256)
-{
-    audio::Signal32 block(2, samples);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < samples; ++i)
-            block.getWritePointer(c)[i] = 0.3f * (2.0f * random.nextFloat() - 1.0f);
-    return block;
-}
-
 // A value a tenth of the way up a parameter's range from its start, or from its end, on its 0.1 grid.
 float pick(audio::BaseAudioProcessor& processor, int id, float proportion)
 {
@@ -503,7 +490,7 @@ TEST_F(TamberlynUITest, TheMeterShowsTheOutputUntilTheEditorCloses)
 
     juce::Random random(3);
     for (int block = 0; block < 20; ++block)
-        processor.process(noiseBlock(random), false);
+        processor.process(noiseBlock(random, 2, 256), false);
     meter.timerCallback();
     ASSERT_EQ(meter.getPeakLevels().size(), 2u);
     for (float level : meter.getPeakLevels())
@@ -511,24 +498,5 @@ TEST_F(TamberlynUITest, TheMeterShowsTheOutputUntilTheEditorCloses)
 
     // Editors come and go while audio runs; each one's meter is written to until it closes.
     editor.reset();
-    std::atomic<bool> stop{ false };
-    std::thread audio(
-        [&]
-        {
-            juce::Random noise(5);
-            const auto block = noiseBlock(noise);
-            while (!stop.load())
-            {
-                processor.process(block, false);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    for (int round = 0; round < 5; ++round)
-    {
-        auto opened = std::make_unique<TamberlynUI>(&processor);
-        opened->setupAsPlugIn();
-        ASSERT_TRUE(dispatchUntil([&] { return opened->getLevelMeter().getNumQueuedSamples() > 0; })) << round;
-    }
-    stop.store(true);
-    audio.join();
+    openAndCloseEditorsWhileAudioRuns<TamberlynUI>(processor, 5);
 }
