@@ -234,19 +234,31 @@ TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverWithAOneBlockCrossfadeFrom
     }
 }
 
-TEST(ReverberationRoadTest, ANewDispersionResponseTakesOverWithinOneBlock)
+// A new dispersion amount, and dispersion switched on or off, crossfade between the old and the new wet
+// signal within one block; while the new response is still loading, the old one plays on for that block. A
+// filter that rested (Dispersion 0) starts from the wet signal that passed meanwhile, so the dispersed side
+// matches a twin that dispersed all along.
+TEST(ReverberationRoadTest, ADispersionChangeCrossfadesWithinOneBlock)
 {
-    for (bool ready : { true, false })
+    struct Case
     {
+        float from, to;
+        bool ready;
+    };
+    for (const Case c : { Case{ 30.0f, 80.0f, true }, Case{ 30.0f, 80.0f, false }, Case{ 0.0f, 80.0f, true },
+                          Case{ 80.0f, 0.0f, true } })
+    {
+        const std::string name = std::to_string(int(c.from)) + " to " + std::to_string(int(c.to))
+                                 + (c.ready ? "" : " while loading");
         Reverberation engine(false), before(false), after(false);
         for (Reverberation* e : { &engine, &before, &after })
         {
             keepOnlyEarlyReflections(*e);
-            set(*e, ids::dispersion, e == &after ? 80.0f : 30.0f);
+            set(*e, ids::dispersion, e == &after ? c.to : c.from);
             prepare(*e);
         }
-        engine.ready = ready;
-        set(engine, ids::dispersion, 80.0f);
+        engine.ready = c.ready;
+        set(engine, ids::dispersion, c.to);
 
         const NoiseSource noise(2);
         for (int b = 0; b < 14; ++b)
@@ -255,21 +267,11 @@ TEST(ReverberationRoadTest, ANewDispersionResponseTakesOverWithinOneBlock)
             const Signal32 y = engine.process(x, false);
             const Signal32 yBefore = before.process(x, false);
             const Signal32 yAfter = after.process(x, false);
-            const std::string where = std::string(ready ? "" : "while loading, ") + "block " + std::to_string(b);
-            if (b < 10 || (b == 10 && ! ready))
-            {
-                ASSERT_LT(maxDifference(y, yBefore), 1e-6f) << where;
-            }
-            else if (b == 10)
-            {
-                Signal32 expected;
+            const bool old = b < 10 || (b == 10 && ! c.ready);
+            Signal32 expected = old ? yBefore : yAfter;
+            if (b == 10 && c.ready)
                 crossfade(yBefore, yAfter, expected);
-                ASSERT_LT(maxDifference(y, expected), 2e-6f) << where;
-            }
-            else
-            {
-                ASSERT_LT(maxDifference(y, yAfter), 2e-6f) << where;
-            }
+            ASSERT_LT(maxDifference(y, expected), old ? 1e-6f : 2e-6f) << name << ", block " << b;
         }
     }
 }
@@ -325,38 +327,6 @@ TEST(ReverberationRoadTest, AnAlgorithmSwitchFadesTheOutgoingLateReverbOutOverOn
             {
                 ASSERT_LT(maxDifference(y, after.process(x, false)), 2e-6f) << "block " << b;
             }
-        }
-    }
-}
-
-// Dispersion switched on or off crossfades between the plain and the dispersed wet signal within one block,
-// as a change of its amount does. A filter that rested (Dispersion 0) starts from the wet signal that passed
-// meanwhile, so the dispersed side matches a twin that dispersed all along.
-TEST(ReverberationRoadTest, DispersionSwitchedOnOrOffCrossfadesWithinOneBlock)
-{
-    for (const auto& [from, to] : { std::pair{ 0.0f, 80.0f }, std::pair{ 80.0f, 0.0f } })
-    {
-        const std::string name = std::to_string(int(from)) + " to " + std::to_string(int(to));
-        Reverberation engine(false), before(false), after(false);
-        for (Reverberation* e : { &engine, &before, &after })
-        {
-            keepOnlyEarlyReflections(*e);
-            set(*e, ids::dispersion, e == &after ? to : from);
-            prepare(*e);
-        }
-        set(engine, ids::dispersion, to);
-
-        const NoiseSource noise(2);
-        for (int b = 0; b < 14; ++b)
-        {
-            const Signal32 x = noise.block(b, 512);
-            const Signal32 y = engine.process(x, false);
-            const Signal32 yBefore = before.process(x, false);
-            const Signal32 yAfter = after.process(x, false);
-            Signal32 expected = b < 10 ? yBefore : yAfter;
-            if (b == 10)
-                crossfade(yBefore, yAfter, expected);
-            ASSERT_LT(maxDifference(y, expected), 2e-6f) << name << ", block " << b;
         }
     }
 }
