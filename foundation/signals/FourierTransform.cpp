@@ -54,14 +54,6 @@ void FourierTransform::inverseReal(const ComplexSignal32& spectrum, Signal32& de
         realTransform.inverse(spectrum.getReadPointer(c), destination.getWritePointer(c));
 }
 
-void FourierTransform::inverseReal(const ComplexSignal32& spectrum, int channel, Signal32& destination)
-{
-    const int bins = spectrum.getNumSamples();
-    if (! realTransform.isReady() || bins != length / 2 + 1)
-        planReal(2 * bins - 2);
-    realTransform.inverse(spectrum.getReadPointer(channel), destination.getWritePointer(channel));
-}
-
 void FourierTransform::inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination)
 {
     const int bins = spectrum.getNumSamples();

@@ -37,10 +37,8 @@ public:
     // spectrum's channels and 2 * (bins - 1) samples. The spectrum is not modified.
     void inverseReal(const ComplexSignal32& spectrum, Signal32& destination);
     Signal32 inverseReal(const ComplexSignal32& spectrum);
-    // Row `channel` of the spectrum into the same channel of the destination.
-    void inverseReal(const ComplexSignal32& spectrum, int channel, Signal32& destination);
-    // As that, for a caller done with the row: the transform works in it instead of in a copy, and leaves it
-    // undefined.
+    // Row `channel` of the spectrum into the same channel of the destination, for a caller done with the row:
+    // the transform works in it instead of in a copy, and leaves it undefined.
     void inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination);
 
     // The planned length (0 before the first plan).
