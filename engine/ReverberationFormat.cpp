@@ -56,7 +56,7 @@ void Reverberation::resetSignalPath(bool clearThreadedInput)
     dispersionRunning = false;
     wetHistory.forget();
     wetHistory.resize(dispersionResponseLength());
-    wetHistory.add(Signal32(outputFormat.getNumChannels(), 0)); // its storage, here rather than on the audio thread
+    wetHistory.reserve(outputFormat.getNumChannels(), getLongestBlock()); // here rather than on the audio thread
     modulationDelay.reset();
     reverbPreDelay.reset();
     earlyReflectionsPreDelay.reset();
