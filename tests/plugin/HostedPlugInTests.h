@@ -82,6 +82,15 @@ protected:
         return getOwnParameters(instance);
     }
 
+    // The normalised values of the plug-in's own parameters, in their order.
+    std::vector<float> ownValues(juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> values;
+        for (auto* parameter : ownParameters(instance))
+            values.push_back(parameter->getValue());
+        return values;
+    }
+
     static juce::AudioBuffer<float> testSignal(int channels, int samples)
     {
         return makeTestSignal(TestSignal::noise, channels, samples, sampleRate);
@@ -257,12 +266,7 @@ TEST_P(HostedPlugInTest, DamagedStatesLeaveAWorkingInstance)
     const auto good = getComponentState(*instance);
     const Vst2CompatibleState goodState(good);
     const auto blob = goodState.plugInState();
-    const auto goodValues = [&] {
-        std::vector<float> values;
-        for (auto* parameter : ownParameters(*instance))
-            values.push_back(parameter->getValue());
-        return values;
-    }();
+    const auto goodValues = ownValues(*instance);
 
     std::mt19937 random(99);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -401,13 +405,7 @@ TEST_P(HostedPlugInTest, EveryPrefixAndThousandsOfDamagedCopiesOfASavedStateLeav
     applySettings(*instance);
     const auto good = getComponentState(*instance);
     ASSERT_TRUE(Vst2CompatibleState(good).hasHeaders());
-    const auto values = [this](juce::AudioPluginInstance& plugIn) {
-        std::vector<float> v;
-        for (auto* parameter : ownParameters(plugIn))
-            v.push_back(parameter->getValue());
-        return v;
-    };
-    const auto settings = values(*instance);
+    const auto settings = ownValues(*instance);
 
     // The forms a host may hand over, all of them read: the chunk as saved, the bank without its "VstW"
     // header, and the chunk inside a VST 3 preset file.
@@ -417,9 +415,9 @@ TEST_P(HostedPlugInTest, EveryPrefixAndThousandsOfDamagedCopiesOfASavedStateLeav
     {
         auto fresh = load();
         ASSERT_NE(fresh, nullptr);
-        ASSERT_NE(values(*fresh), settings);
+        ASSERT_NE(ownValues(*fresh), settings);
         setComponentState(*fresh, forms[i]);
-        EXPECT_EQ(values(*fresh), settings) << "form " << i;
+        EXPECT_EQ(ownValues(*fresh), settings) << "form " << i;
     }
 
     std::vector<Bytes> states;
@@ -437,7 +435,7 @@ TEST_P(HostedPlugInTest, EveryPrefixAndThousandsOfDamagedCopiesOfASavedStateLeav
     }
 
     setComponentState(*instance, good);
-    EXPECT_EQ(values(*instance), settings);
+    EXPECT_EQ(ownValues(*instance), settings);
 }
 
 TEST_P(HostedPlugInTest, AutomationOfEveryParameterAtEveryBlockKeepsTheOutputFinite)
