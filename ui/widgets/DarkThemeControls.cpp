@@ -95,9 +95,8 @@ void DarkTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int
     const bool enabled = slider.isEnabled();
     const bool over = slider.isMouseOverOrDragging() && enabled;
 
-    auto knob = slider.findColour(Slider::thumbColourId).withMultipliedSaturation(slider.hasKeyboardFocus(true) ? 1.3f : 0.9f);
-    if (over)
-        knob = knob.contrasting(0.1f);
+    const auto knob =
+        shadeForState(slider.findColour(Slider::thumbColourId), slider.hasKeyboardFocus(true), false, over);
     const float d = 2.0f * radius * 0.8f * 0.9f;
     g.setGradientFill(depthShading(knob, 0.0f, static_cast<float>(height)));
     g.fillEllipse(cx - d * 0.5f, cy - d * 0.5f, d, d);
@@ -133,11 +132,7 @@ void DarkTheme::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar&, int wid
                                     bool mouseOver, bool down)
 {
     const float k = (mouseOver || down) ? 1.2f : 0.7f;
-    auto colour = findColour(foregroundColourId).withMultipliedSaturation(0.9f);
-    if (down)
-        colour = colour.contrasting(0.2f);
-    else if (mouseOver)
-        colour = colour.contrasting(0.1f);
+    const auto colour = shadeForState(findColour(foregroundColourId), false, down, mouseOver);
 
     g.setGradientFill(depthShading(colour, 0.0f, static_cast<float>(static_cast<int>(static_cast<float>(height) - k))));
     g.fillRect(k * 0.5f, k * 0.5f, static_cast<float>(width) - k, static_cast<float>(height) - k);

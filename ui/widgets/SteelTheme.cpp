@@ -295,10 +295,7 @@ void SteelTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, in
     const bool focused = slider.hasKeyboardFocus(true);
 
     // The knob stays grey whatever the slider's colours; only its dot follows the theme's thumb colour.
-    const auto shade = [&](Colour c) {
-        c = c.withMultipliedSaturation(focused ? 1.3f : 0.9f);
-        return over ? c.contrasting(0.1f) : c;
-    };
+    const auto shade = [&](Colour c) { return shadeForState(c, focused, false, over); };
     const auto knob = shade(Colours::grey);
     const float d = 2.0f * radius * 0.7f;
     const float kx = cx - d * 0.5f, ky = cy - d * 0.5f;
