@@ -3,6 +3,8 @@
 #include "ui/widgets/DarkTheme.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,19 +34,21 @@ inline juce::Image paintComponent(juce::Component& component, juce::Colour backg
     return image;
 }
 
+// The largest difference of the two colours in any of red, green and blue.
+inline int channelDistance(juce::Colour a, juce::Colour b)
+{
+    return std::max({ std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                      std::abs(a.getBlue() - b.getBlue()) });
+}
+
 // Whether any pixel inside the area differs from the colour by more than the tolerance in a channel.
 inline bool hasInk(const juce::Image& image, juce::Rectangle<int> area, juce::Colour background, int tolerance = 8)
 {
     area = area.getIntersection(image.getBounds());
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt(x, y);
-            if (std::abs(c.getRed() - background.getRed()) > tolerance
-                || std::abs(c.getGreen() - background.getGreen()) > tolerance
-                || std::abs(c.getBlue() - background.getBlue()) > tolerance)
+            if (channelDistance(image.getPixelAt(x, y), background) > tolerance)
                 return true;
-        }
     return false;
 }
 

@@ -26,13 +26,6 @@ inline juce::Image paintPicture(int width, int height, juce::Colour background,
     return image;
 }
 
-// The largest difference of the two colours in any of red, green and blue.
-inline int channelDistance(juce::Colour a, juce::Colour b)
-{
-    return std::max({ std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
-                      std::abs(a.getBlue() - b.getBlue()) });
-}
-
 // The colour an opaque background shows under a colour with alpha.
 inline juce::Colour over(juce::Colour background, juce::Colour colour)
 {
