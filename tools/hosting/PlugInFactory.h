@@ -32,8 +32,8 @@ juce::File getModuleOfBundle(const juce::File& bundle);
 FactoryInformation readFactory(const juce::File& bundle);
 
 // As a host that checks a plug-in and puts it away: opens the bundle's module, makes an instance of its
-// first audio effect, sets it up for stereo at the rate and block size and activates it (the plug-in
-// prepares all that playing needs), then takes everything down and closes the module. False when a step
-// fails.
+// first audio effect, sets it up at the rate and block size in its default bus layout and activates it
+// (the plug-in prepares all that playing needs), then takes everything down and closes the module. False
+// when a step fails.
 bool runModuleCycle(const juce::File& bundle, double sampleRate, int blockSize);
 } // namespace zolt::hosting
