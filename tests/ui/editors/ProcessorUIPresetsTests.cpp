@@ -38,6 +38,11 @@ protected:
 
     juce::File userFolder() const { return processor.getUserPresetDirectory(); }
 
+    // The X clipboard is shared by every test program on the display, and ctest runs them in parallel: one
+    // test at a time uses it, from its first copy to its clearing in the destructor above.
+    juce::InterProcessLock clipboardLock{ "zolt-tests-clipboard" };
+    juce::InterProcessLock::ScopedLockType clipboardHeld{ clipboardLock };
+
     SettingsTestProcessor processor{ processorNameForTest() };
     TemporaryFolder folder;
     std::shared_ptr<EditorLog> log = std::make_shared<EditorLog>();
