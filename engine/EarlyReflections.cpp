@@ -46,6 +46,34 @@ void addBurst(float* target, const float* source, int start, int count, int leng
         target[index] += gain(index - start, source[index]);
 }
 
+/** Room scale 1 to 5 of a room size in percent. */
+float roomScaleOf(float roomSizePercent)
+{
+    return roomSizePercent / 100.0f * 4.0f + 1.0f;
+}
+
+/** The response length: past the end of the pattern's last burst at this room scale, and at least
+    minimumLength. */
+int responseLength(const ReflectionPattern& pattern, float roomScale, double fs, int minimumLength)
+{
+    // Burst units in seconds per width unit.
+    const float hannUnit = 0.003f * roomScale;
+    const float attackUnit = hannUnit / 10.0f;
+    const float crossDelay = 3.0f * pattern.records[1].delayMs;
+    int length = minimumLength;
+    for (int k = 0; k < pattern.numRecords; ++k)
+    {
+        const ReflectionRecord& record = pattern.records[k];
+        const auto end = static_cast<int>(
+            static_cast<double>((record.width * (hannUnit + attackUnit) + (crossDelay + record.delayMs) / 1000.0f)
+                                * roomScale)
+            * fs);
+        if (length <= end)
+            length = end + 1;
+    }
+    return length;
+}
+
 } // namespace
 
 EarlyReflections::EarlyReflections()
@@ -112,6 +140,17 @@ Signal32 EarlyReflections::process(const Signal32& input, bool silent)
     return convolver.processSummed(input);
 }
 
+int EarlyReflections::getLongestResponseLength(double sampleRate, int minimumLength) const
+{
+    float smallest = 0.0f, largest = 0.0f;
+    roomSize.getFloatParameterRange(smallest, largest);
+    int length = minimumLength;
+    for (int type = 0; type < numReflectionPatterns; ++type)
+        length = std::max(length, responseLength(getReflectionPattern(type), roomScaleOf(largest), sampleRate,
+                                                 minimumLength));
+    return length;
+}
+
 void EarlyReflections::updateEarlyReflections()
 {
     const int type = static_cast<int>(patternType.value.load());
@@ -126,27 +165,17 @@ void EarlyReflections::updateEarlyReflections()
     const int numOutputs = static_cast<int>(outputs.size());
     const float reverbTimeValue = reverbTime.getAsFloatValue();
 
-    // Room scale 1 to 5; burst units in seconds per width unit.
-    const float roomScale = roomSize.getAsFloatValue() / 100.0f * 4.0f + 1.0f;
+    // Burst units in seconds per width unit.
+    const float roomScale = roomScaleOf(roomSize.getAsFloatValue());
     const float hannUnit = 0.003f * roomScale;
     const float attackUnit = hannUnit / 10.0f;
 
     const ReflectionPattern& pattern = getReflectionPattern(type);
     const float crossDelay = 3.0f * pattern.records[1].delayMs;
-
-    int length = lateReverb->getMinimumEarlyReflectionLength();
+    const int length = responseLength(pattern, roomScale, fs, lateReverb->getMinimumEarlyReflectionLength());
     float maxDelay = 0.0f;
     for (int k = 0; k < pattern.numRecords; ++k)
-    {
-        const ReflectionRecord& record = pattern.records[k];
-        const auto end = static_cast<int>(
-            static_cast<double>((record.width * (hannUnit + attackUnit) + (crossDelay + record.delayMs) / 1000.0f)
-                                * roomScale)
-            * fs);
-        if (length <= end)
-            length = end + 1;
-        maxDelay = std::max(maxDelay, record.delayMs);
-    }
+        maxDelay = std::max(maxDelay, pattern.records[k].delayMs);
 
     std::vector<float> gains = reflectionsPanning.getChannelGains(panning, MathEx::fromDecibel(level.getAsFloatValue()));
 

@@ -48,6 +48,9 @@ public:
     void setLateReverb(BaseLateReverb* newLateReverb) { lateReverb = newLateReverb; }
     /** The convolver continues as if `history` (input channels, newest sample last) had just been processed. */
     void setDelayLine(const Signal32& history);
+    /** The longest response a build can make at this sample rate, whatever the pattern and room size, with a
+        late reverb whose minimum early-reflection length is minimumLength. */
+    int getLongestResponseLength(double sampleRate, int minimumLength) const;
     /** The response length in samples, 0 before the first build. */
     int getNumOfSamplesInIR() const { return numSamplesInIR.load(); }
 

@@ -165,6 +165,8 @@ private:
     // inputHistoryLength samples count. Sized at reset, so that processing does not grow it.
     CircularBuffer<Signal32> inputHistory;
     int inputHistoryLength = 0;
+    // The longest early reflections any generator can have at the current formats, in samples.
+    int longestEarlyReflections = 0;
     SignalQueue<Signal32> blockInputQueue;
     std::vector<BaseAudioWriter*> levelAnalyzerOutputs;
     std::vector<float> dryGains;

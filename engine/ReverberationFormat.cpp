@@ -4,6 +4,7 @@
 
 #include "foundation/signals/MathEx.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zolt::audio
@@ -30,6 +31,9 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
     randomReverb.setFormat(input, output);
     fdnReverb.setFormat(input, output);
     std::atomic_load(&earlyReflections)->setFormat(input, output);
+    longestEarlyReflections = std::atomic_load(&earlyReflections)->getLongestResponseLength(
+        input.sampleRate,
+        std::max(randomReverb.getMinimumEarlyReflectionLength(), fdnReverb.getMinimumEarlyReflectionLength()));
     panning.setFormat(output);
     // The pre-delay is kept in samples: a new rate needs new lengths.
     updatePreDelay();

@@ -267,10 +267,10 @@ void Reverberation::trimInputHistory()
 
 void Reverberation::reserveInputHistory(int length)
 {
-    // Early reflections seldom reach past two seconds: room for that is made at reset, and only longer
-    // ones, when they come, make the ring grow on the audio thread.
+    // Room for the longest response any generator can have is made here, so that no new generator makes
+    // the ring grow on the audio thread.
     const int longestBlock = std::max(getLongestBlock(), 1);
-    const int wanted = std::max(length, int(2.0 * inputFormat.sampleRate)) + longestBlock;
+    const int wanted = std::max(length, longestEarlyReflections) + longestBlock;
     inputHistory.resize(wanted);
     inputHistory.reserve(inputFormat.getNumChannels(), longestBlock);
 }

@@ -1,11 +1,13 @@
 #include "engine/EarlyReflections.h"
 
 #include "engine/RandomReverb.h"
+#include "engine/ReflectionPatterns.h"
 #include "engine/ReverbMeasurements.h"
 #include "engine/ReverberationParameterIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +114,26 @@ TEST_F(EarlyReflectionsTest, LateReverbSetsTheMinimumLength)
     EarlyReflections longPattern;
     build(longPattern, 5, 100.0f);
     EXPECT_EQ(longPattern.getNumOfSamplesInIR(), 41041);
+}
+
+// The engine keeps input history for the longest response: a build longer than the bound would make it grow
+// on the audio thread.
+TEST_F(EarlyReflectionsTest, LongestResponseLengthIsTheLongestBuildOfAnyPatternAndRoom)
+{
+    for (const int minimumLength : { 0, 12000, 60000 })
+    {
+        lateReverb.minimumLength = minimumLength;
+        int longest = 0;
+        for (int type = 0; type < numReflectionPatterns; ++type)
+            for (const float roomSize : { 0.0f, 40.0f, 100.0f })
+            {
+                EarlyReflections reflections;
+                build(reflections, type, roomSize);
+                longest = std::max(longest, reflections.getNumOfSamplesInIR());
+            }
+        EarlyReflections reflections;
+        EXPECT_EQ(reflections.getLongestResponseLength(sampleRate, minimumLength), longest) << minimumLength;
+    }
 }
 
 TEST_F(EarlyReflectionsTest, IdenticalSettingsGiveIdenticalResponses)
