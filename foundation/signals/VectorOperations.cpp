@@ -11,6 +11,16 @@
 // multiplication goes through a library call for its infinity rules), warning flags gathered as
 // integers, and reductions with several independent partial sums. This file is compiled with
 // -fno-math-errno so that square roots vectorise (nothing reads errno; IEEE results are unchanged).
+//
+// The kernels of the convolution and the spectral loops also get an AVX2 build, chosen once at load time
+// on processors that have it (GCC's target clones). AVX2 without FMA: every element goes through the same
+// IEEE multiplications and additions, so both builds give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
+#define ZOLT_VO_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define ZOLT_VO_WIDE_KERNEL
+#endif
+
 namespace zolt::vo
 {
 
@@ -49,7 +59,7 @@ double accumulate(int n, Term term) noexcept
 }
 } // namespace
 
-void add(const float* a, const float* b, float* destination, int n)
+ZOLT_VO_WIDE_KERNEL void add(const float* a, const float* b, float* destination, int n)
 {
     if (n <= 0)
         return;
@@ -67,7 +77,7 @@ void subtract(const float* a, const float* b, float* destination, int n)
         destination[i] = b[i] - a[i];
 }
 
-void multiply(const float* a, const float* b, float* destination, int n)
+ZOLT_VO_WIDE_KERNEL void multiply(const float* a, const float* b, float* destination, int n)
 {
     if (n <= 0)
         return;
@@ -80,7 +90,7 @@ namespace
 {
 // destination = a * b, or destination += a * b, over interleaved complex floats.
 template <bool accumulate>
-void complexProduct(const Complex32* a, const Complex32* b, Complex32* destination, int n)
+inline __attribute__((always_inline)) void complexProduct(const Complex32* a, const Complex32* b, Complex32* destination, int n)
 {
     if (n <= 0)
         return;
@@ -105,12 +115,12 @@ void complexProduct(const Complex32* a, const Complex32* b, Complex32* destinati
 }
 } // namespace
 
-void multiply(const Complex32* a, const Complex32* b, Complex32* destination, int n)
+ZOLT_VO_WIDE_KERNEL void multiply(const Complex32* a, const Complex32* b, Complex32* destination, int n)
 {
     complexProduct<false>(a, b, destination, n);
 }
 
-void multiplyAndAdd(const Complex32* a, const Complex32* b, Complex32* destination, int n)
+ZOLT_VO_WIDE_KERNEL void multiplyAndAdd(const Complex32* a, const Complex32* b, Complex32* destination, int n)
 {
     complexProduct<true>(a, b, destination, n);
 }
@@ -129,7 +139,7 @@ void divide(const float* a, const float* b, float* destination, int n)
     checkStatus(zeroDivisor ? vlib::status::divByZero : vlib::status::noErr);
 }
 
-void constantMultiply(const float* source, float c, float* destination, int n)
+ZOLT_VO_WIDE_KERNEL void constantMultiply(const float* source, float c, float* destination, int n)
 {
     if (n <= 0)
         return;
@@ -138,7 +148,7 @@ void constantMultiply(const float* source, float c, float* destination, int n)
         destination[i] = source[i] * c;
 }
 
-void constantMultiply(const Complex32* source, Complex32 c, Complex32* destination, int n)
+ZOLT_VO_WIDE_KERNEL void constantMultiply(const Complex32* source, Complex32 c, Complex32* destination, int n)
 {
     if (n <= 0)
         return;

@@ -166,6 +166,55 @@ TEST(VectorOperations, ComplexPrimitives)
         EXPECT_EQ(widened[i], Complex32(real[i], 0.0f));
 }
 
+// The convolution's and spectral loops' kernels run in a wider build on processors that have one: each
+// element must still round every product and sum on its own (no fused multiply-add), so that the output
+// is the same on every processor. Values with cancellation make a fused build differ in many elements.
+TEST(VectorOperations, KernelsRoundEachProductAndSumOnTheirOwn)
+{
+    constexpr int n = 1003; // many vector steps and a tail
+    std::vector<Complex32> a(n), b(n), sum(n);
+    std::vector<float> x(n), y(n);
+    unsigned state = 12345u;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24) * 2.0f - 1.0f;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        a[std::size_t(i)] = { next(), next() };
+        b[std::size_t(i)] = { next(), next() };
+        sum[std::size_t(i)] = { next(), next() };
+        x[std::size_t(i)] = next();
+        y[std::size_t(i)] = next();
+    }
+    // Each operation stored on its own: a volatile keeps the compiler from fusing the references.
+    const auto product = [](Complex32 p, Complex32 q) {
+        volatile float rr = p.real() * q.real(), ii = p.imag() * q.imag();
+        volatile float ri = p.real() * q.imag(), ir = p.imag() * q.real();
+        return Complex32(rr - ii, ri + ir);
+    };
+
+    std::vector<Complex32> products(n), accumulated = sum, scaled(n);
+    std::vector<float> sums(n), realProducts(n), realScaled(n);
+    const Complex32 c { 0.3f, -0.7f };
+    vo::multiply(a.data(), b.data(), products.data(), n);
+    vo::multiplyAndAdd(a.data(), b.data(), accumulated.data(), n);
+    vo::constantMultiply(a.data(), c, scaled.data(), n);
+    vo::add(x.data(), y.data(), sums.data(), n);
+    vo::multiply(x.data(), y.data(), realProducts.data(), n);
+    vo::constantMultiply(x.data(), 0.3f, realScaled.data(), n);
+    for (std::size_t i = 0; i < std::size_t(n); ++i)
+    {
+        const Complex32 p = product(a[i], b[i]);
+        ASSERT_EQ(products[i], p) << i;
+        ASSERT_EQ(accumulated[i], Complex32(sum[i].real() + p.real(), sum[i].imag() + p.imag())) << i;
+        ASSERT_EQ(scaled[i], product(a[i], c)) << i;
+        ASSERT_EQ(sums[i], x[i] + y[i]) << i;
+        ASSERT_EQ(realProducts[i], x[i] * y[i]) << i;
+        ASSERT_EQ(realScaled[i], x[i] * 0.3f) << i;
+    }
+}
+
 TEST(VectorOperations, StatisticsAndConversions)
 {
     const std::vector<float> x { 3.0f, -1.0f, 4.0f, -1.5f, 5.0f, -9.0f, 2.0f };
