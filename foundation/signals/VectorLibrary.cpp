@@ -55,11 +55,13 @@ struct BlockHeader
 };
 static_assert(sizeof(BlockHeader) <= headerSize);
 
-// Classes: 64-byte steps up to 1 KiB, then four classes per doubling up to maximumPooledSize.
+// Classes: 64-byte steps up to 1 KiB, then sixteen classes per doubling up to maximumPooledSize. A block
+// holds at most a sixteenth more than asked for: spectra of 2^k + 1 bins and rows padded to 64 bytes land
+// just above a doubling, where coarser classes would hold up to a quarter more.
 constexpr std::size_t smallStep = 64;
 constexpr std::size_t smallLimit = 1024;
 constexpr int numSmallClasses = int(smallLimit / smallStep); // 64 ... 1024
-constexpr int classesPerDoubling = 4;
+constexpr int classesPerDoubling = 16;
 constexpr int numLargeClasses = (22 - 10) * classesPerDoubling; // 1 KiB ... 4 MiB
 constexpr int numClasses = numSmallClasses + numLargeClasses;
 constexpr std::uint32_t unpooled = 0xffffffffu;
@@ -74,9 +76,9 @@ int sizeClassOf(std::size_t bytes) noexcept
         return int((bytes + smallStep - 1) / smallStep) - 1;
     if (bytes > maximumPooledSize)
         return -1;
-    const int e = floorLog2(bytes - 1);                         // 2^e < bytes <= 2^(e+1)
-    const std::size_t step = std::size_t(1) << (e - 2);           // a quarter of 2^e
-    const int k = int((bytes - (std::size_t(1) << e) + step - 1) / step); // 1 ... 4
+    const int e = floorLog2(bytes - 1);                                      // 2^e < bytes <= 2^(e+1)
+    const std::size_t step = (std::size_t(1) << e) / classesPerDoubling;     // a sixteenth of 2^e
+    const int k = int((bytes - (std::size_t(1) << e) + step - 1) / step);    // 1 ... 16
     return numSmallClasses + (e - 10) * classesPerDoubling + (k - 1);
 }
 
@@ -86,7 +88,7 @@ std::size_t sizeOfClass(int c) noexcept
         return std::size_t(c + 1) * smallStep;
     const int i = c - numSmallClasses;
     const int e = 10 + i / classesPerDoubling;
-    return (std::size_t(1) << e) + std::size_t(i % classesPerDoubling + 1) * (std::size_t(1) << (e - 2));
+    return (std::size_t(1) << e) + std::size_t(i % classesPerDoubling + 1) * ((std::size_t(1) << e) / classesPerDoubling);
 }
 
 constexpr std::uint64_t pointerMask = (std::uint64_t(1) << 48) - 1;

@@ -50,7 +50,8 @@ TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
     vlib::free(nullptr);
 
     for (std::size_t bytes : { std::size_t(1), std::size_t(64), std::size_t(65), std::size_t(1000), std::size_t(1025),
-                               std::size_t(300000), vlib::maximumPooledSize, vlib::maximumPooledSize + 1 })
+                               std::size_t(60000), std::size_t(131328), std::size_t(300000), vlib::maximumPooledSize,
+                               vlib::maximumPooledSize + 1 })
     {
         SCOPED_TRACE(bytes);
         const auto inUse = vlib::getBytesInUse();
@@ -58,9 +59,11 @@ TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
         std::memset(block, 0xab, bytes); // the whole block is usable
-        // Counted while held (as its whole size class), and no longer once freed, pooled or not.
+        // Counted while held (as its whole size class), and no longer once freed, pooled or not. A class holds
+        // at most a sixteenth more than asked for, also just above a doubling (a stereo spectrum of 8193 bins
+        // takes 131328 bytes).
         EXPECT_GE(vlib::getBytesInUse() - inUse, std::int64_t(bytes));
-        EXPECT_LE(vlib::getBytesInUse() - inUse, std::int64_t(bytes + bytes / 4 + 64));
+        EXPECT_LE(vlib::getBytesInUse() - inUse, std::int64_t(bytes + bytes / 16 + 64));
         vlib::free(block);
         EXPECT_EQ(vlib::getBytesInUse(), inUse);
 
