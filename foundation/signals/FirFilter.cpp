@@ -11,17 +11,22 @@ namespace zolt::audio
 // ---------------------------------------------------------------------------------------------
 // Partition
 
-FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size, StepScratch& stepScratch_)
+FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size, StepScratch& stepScratch_,
+                                int numSubBlocks_)
     : numIRs(numIRs_),
       numChannels(numChannels_),
-      fftSize(2 * size),
-      inputBlock(numChannels_, 2 * size),
-      inputSpectrum(numChannels_, size + 1),
+      numSubBlocks(numSubBlocks_),
+      fftSize(2 * size / numSubBlocks_),
+      inputBlock(numChannels_, fftSize),
       stepScratch(stepScratch_),
-      irSpectra(static_cast<size_t>(std::max(numIRs_, 0))),
+      irSpectra(static_cast<size_t>(std::max(numIRs_, 0) * numSubBlocks_)),
       offset(offset_),
       firstTap(offset_)
 {
+    for (int k = 0; k < numSubBlocks; ++k)
+        inputSpectra[k].ensureDimensions(numChannels, fftSize / 2 + 1);
+    if (numSubBlocks > 1)
+        previousInputBlock.ensureDimensions(numChannels, fftSize);
 }
 
 void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
@@ -33,7 +38,7 @@ void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
     // at once; its input is in the scratch taken below.
     finishJob();
 
-    const int size = fftSize / 2;
+    const int segment = getSegmentSize();
     const float scale = 1.0f / static_cast<float>(fftSize);
     // The input scratch holds the slice: a reload during processing (a block partition taking over
     // some of this partition's taps) then allocates nothing.
@@ -42,26 +47,28 @@ void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
 
     const int count = std::min(numIRs, static_cast<int>(irs.size()));
     for (int j = 0; j < count; ++j)
-    {
-        const Signal32& ir = irs[static_cast<size_t>(j)];
-        const int begin = std::max(offset, firstTap);
-        const int end = std::min(offset + size, ir.getNumSamples());
-        for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k < numSubBlocks; ++k)
         {
-            float* row = slice.getWritePointer(c);
-            vo::setToZero(row, fftSize);
-            if (c < ir.getNumChannels() && end > begin)
-                vo::copy(ir.getReadPointer(c) + begin, row + (begin - offset), end - begin);
-        }
+            const Signal32& ir = irs[static_cast<size_t>(j)];
+            const int start = offset + k * segment;
+            const int begin = std::max(start, firstTap);
+            const int end = std::min(start + segment, ir.getNumSamples());
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* row = slice.getWritePointer(c);
+                vo::setToZero(row, fftSize);
+                if (c < ir.getNumChannels() && end > begin)
+                    vo::copy(ir.getReadPointer(c) + begin, row + (begin - start), end - begin);
+            }
 
-        ComplexSignal32& spectrum = irSpectra[static_cast<size_t>(j)];
-        spectrum.ensureDimensions(numChannels, size + 1);
-        transform.forwardReal(slice, spectrum);
-        // The 1 / fftSize of the unscaled inverse transform is applied here once, not per block.
-        for (int c = 0; c < numChannels; ++c)
-            vo::constantMultiply(spectrum.getReadPointer(c), vo::Complex32(scale, 0.0f), spectrum.getWritePointer(c),
-                                 size + 1);
-    }
+            ComplexSignal32& spectrum = irSpectra[static_cast<size_t>(j * numSubBlocks + k)];
+            spectrum.ensureDimensions(numChannels, segment + 1);
+            transform.forwardReal(slice, spectrum);
+            // The 1 / fftSize of the unscaled inverse transform is applied here once, not per block.
+            for (int c = 0; c < numChannels; ++c)
+                vo::constantMultiply(spectrum.getReadPointer(c), vo::Complex32(scale, 0.0f),
+                                     spectrum.getWritePointer(c), segment + 1);
+        }
 }
 
 void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
@@ -71,9 +78,7 @@ void FirFilter::Partition::ensureQueueCapacity(int rows, int samples)
         // The first call, or a change of form, which callers never make mid-stream: the queued output
         // goes, and storage made for enough rows and samples stays.
         queueRows = rows;
-        queueStart = 0;
-        queuedSamples = 0;
-        jobStep = noJob;
+        clearQueues();
         if (queue.getNumChannels() < rows || queueCapacity < samples)
             reallocateQueue(rows, std::max(samples, queueCapacity));
         return;
@@ -129,6 +134,8 @@ void FirFilter::Partition::silenceQueues()
         jobStep = noJob;
         queuedSamples += fftSize / 2;
     }
+    // The history the next job reads is silent (or a delay line set after this), not what was transformed.
+    previousSpectrumValid = false;
     for (int row = 0; row < queueRows; ++row)
         vo::setToZero(queue.getWritePointer(row), queueCapacity);
 }
@@ -145,52 +152,95 @@ void FirFilter::Partition::enqueue(int row, const float* block)
 
 void FirFilter::Partition::startJob(const CircularBuffer<Signal32>& h, int at, Form form)
 {
-    // 2 * size input samples whose second half ends where this output block's input ends.
+    // Two segments of input, the second ending where this output block's input ends.
     h.peek(at, inputBlock);
     jobForm = form;
     jobStep = 0;
+    if (numSubBlocks > 1)
+    {
+        // The delay line moves on; its older slot takes this segment's spectrum.
+        newestSpectrum ^= 1;
+        if (previousSpectrumValid)
+            jobStep = numChannels;
+        else
+            h.peek(at - getSegmentSize(), previousInputBlock);
+        previousSpectrumValid = false; // until this job's transforms are done
+    }
 }
 
 int FirFilter::Partition::getNumJobSteps() const
 {
-    return numChannels + numIRs;
+    return numSubBlocks * numChannels + numIRs;
+}
+
+int FirFilter::Partition::getJobLength(Form form) const
+{
+    return fftSize * (numChannels + numIRs * (form == Form::summed ? 1 : numChannels));
+}
+
+int FirFilter::Partition::getNextStepLength() const
+{
+    const bool forward = jobStep < numSubBlocks * numChannels;
+    return forward || jobForm == Form::summed ? fftSize : fftSize * numChannels;
+}
+
+const ComplexSignal32& FirFilter::Partition::getInputSpectrum(int back) const
+{
+    return inputSpectra[newestSpectrum ^ back];
 }
 
 void FirFilter::Partition::runJobStep()
 {
-    const int size = fftSize / 2;
+    const int size = getSegmentSize();
     const int bins = size + 1;
     const int step = jobStep;
+    const int firstForward = (numSubBlocks - 1) * numChannels;
 
-    if (step < numChannels)
+    if (step < firstForward + numChannels)
     {
-        transform.forwardReal(inputBlock, step, inputSpectrum);
+        if (step < firstForward)
+            transform.forwardReal(previousInputBlock, step, inputSpectra[newestSpectrum ^ 1]);
+        else
+            transform.forwardReal(inputBlock, step - firstForward, inputSpectra[newestSpectrum]);
+        transformedLength += fftSize;
         ++jobStep;
         return;
     }
 
     // One step per response: its products, its transforms back and its rows of output.
-    const int j = step - numChannels;
-    const ComplexSignal32& ir = irSpectra[static_cast<size_t>(j)];
+    const int j = step - firstForward - numChannels;
     ComplexSignal32& productSpectrum = stepScratch.product;
     Signal32& outputBlock = stepScratch.output;
     productSpectrum.ensureDimensions(1, bins);
     outputBlock.ensureDimensions(1, fftSize);
     vo::Complex32* product = productSpectrum.getWritePointer(0);
+    // Input channel c's spectra times response j's, over the sub-blocks, into the product (or added to it).
+    const auto multiplyChannel = [&](int c, bool accumulate) {
+        for (int k = 0; k < numSubBlocks; ++k)
+        {
+            const vo::Complex32* x = getInputSpectrum(k).getReadPointer(c);
+            const vo::Complex32* ir = irSpectra[static_cast<size_t>(j * numSubBlocks + k)].getReadPointer(c);
+            if (accumulate || k > 0)
+                vo::multiplyAndAdd(x, ir, product, bins);
+            else
+                vo::multiply(x, ir, product, bins);
+        }
+    };
     if (jobForm == Form::summed)
     {
-        vo::multiply(inputSpectrum.getReadPointer(0), ir.getReadPointer(0), product, bins);
-        for (int c = 1; c < numChannels; ++c)
-            vo::multiplyAndAdd(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
+        for (int c = 0; c < numChannels; ++c)
+            multiplyChannel(c, c > 0);
         transform.inverseRealConsuming(productSpectrum, 0, outputBlock);
+        transformedLength += fftSize;
         enqueue(j, outputBlock.getReadPointer(0) + size);
     }
     else
     {
         for (int c = 0; c < numChannels; ++c)
         {
-            vo::multiply(inputSpectrum.getReadPointer(c), ir.getReadPointer(c), product, bins);
+            multiplyChannel(c, false);
             transform.inverseRealConsuming(productSpectrum, 0, outputBlock);
+            transformedLength += fftSize;
             enqueue(j * numChannels + c, outputBlock.getReadPointer(0) + size);
         }
     }
@@ -200,6 +250,7 @@ void FirFilter::Partition::runJobStep()
     {
         jobStep = noJob;
         queuedSamples += size;
+        previousSpectrumValid = true;
     }
 }
 
@@ -211,8 +262,7 @@ void FirFilter::Partition::finishJob()
 
 void FirFilter::Partition::takeSegments(const CircularBuffer<Signal32>& h, int n, Form form)
 {
-    const int size = fftSize / 2;
-    const int bins = size + 1;
+    const int size = getSegmentSize();
     const int rows = form == Form::summed ? numIRs : numIRs * numChannels;
 
     // The queue holds at most offset samples beyond the previous block, so n + offset + size is room enough.
@@ -223,9 +273,6 @@ void FirFilter::Partition::takeSegments(const CircularBuffer<Signal32>& h, int n
     const int committed = queuedSamples + (jobStep != noJob ? size : 0);
     const int delay = offset + size - committed;
     const int numBlocks = (n + delay) / size - 1;
-    inputBlock.ensureDimensions(numChannels, fftSize);
-    inputSpectrum.ensureDimensions(numChannels, bins);
-
     for (int r = 0; r < numBlocks; ++r)
     {
         finishJob();
@@ -242,7 +289,7 @@ int FirFilter::Partition::getCallsLeft(int n) const
 {
     // Calls of this length, this one included, before the job's output is due (the call that finds fewer
     // than n samples queued) and before the next segment is complete (which finishes the job).
-    const int size = fftSize / 2;
+    const int size = getSegmentSize();
     const int m = std::max(n, 1);
     const int untilDue = queuedSamples / m + 1;
     const int untilNext = std::max(1, (queuedSamples + 2 * size - offset - n + m - 1) / m);
@@ -411,7 +458,9 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
         const bool keep = j < partitions.size() && partitions[j]->getSize() == size && partitions[j]->getOffset() == offset;
         if (!keep)
         {
-            auto partition = std::make_unique<Partition>(numChannels, numIRs, offset, size, stepScratch);
+            // Offset equal to size: output due as soon as the input is complete, so split (see Partition).
+            auto partition =
+                std::make_unique<Partition>(numChannels, numIRs, offset, size, stepScratch, offset == size ? 2 : 1);
             if (j < partitions.size())
                 partitions[j] = std::move(partition);
             else
@@ -664,20 +713,20 @@ void FirFilter::runTailPartitions(int n, Form form)
 {
     // Every partition takes its complete segments and runs the steps its own schedule makes due; then,
     // while this call's work is below the mean work of a call, the steps due soonest run ahead of time,
-    // so that the calls where several partitions' steps fall due find less left. A step counts as its
-    // transform length, so a partition's share of the mean call is its steps times 2 n.
+    // so that the calls where several partitions' steps fall due find less left. Work counts as the
+    // length transformed, so a partition's share of the mean call is a job's per segment times n.
     long long mean = 0, spent = 0;
     for (auto& partition : partitions)
     {
         if (!partition->isActive())
             continue;
         partition->takeSegments(history, n, form);
-        const int size = partition->getSize();
-        mean += static_cast<long long>(partition->getNumJobSteps()) * 2 * n;
-        const int due = partition->getStepsDue(n);
-        for (int k = 0; k < due; ++k)
+        mean += static_cast<long long>(partition->getJobLength(form)) * n / partition->getSegmentSize();
+        for (int k = partition->getStepsDue(n); k > 0; --k)
+        {
+            spent += partition->getNextStepLength();
             partition->runJobStep();
-        spent += static_cast<long long>(due) * 2 * size;
+        }
     }
 
     while (spent < mean)
@@ -697,8 +746,8 @@ void FirFilter::runTailPartitions(int n, Form form)
         }
         if (soonest == nullptr)
             return;
+        spent += soonest->getNextStepLength();
         soonest->runJobStep();
-        spent += 2 * soonest->getSize();
     }
 }
 

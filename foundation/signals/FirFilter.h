@@ -24,6 +24,11 @@ namespace zolt::audio
     Load distribution inserts a half-size partition after every `step`-th partition so that the
     transforms of the large partitions fall due in different calls.
 
+    A tail partition whose offset equals its size (128 at 128, 256 at 256, ...) would have to compute
+    its output in the call that completes its input, and all of them complete together every 2048
+    samples; each is therefore split in two sub-blocks of half its size (see Partition), which leaves
+    half its size of time to spare.
+
     A filter is driven either through process / processMultiple or through processSummed. */
 class FirFilter
 {
@@ -162,6 +167,13 @@ private:
     response, by overlap-save with transforms of twice the size. Output is computed from each input
     segment once it is complete and queued until it is due.
 
+    Split in two sub-blocks, the partition works on segments of half its size with transforms of its
+    size: each segment's spectrum meets the first half of the taps at once and the second half with
+    the next segment (a frequency-domain delay line), the products summed before one transform back.
+    Its output for a segment then falls due half its size later than that of an unsplit partition, and
+    it schedules like an unsplit partition of half the size at the same offset. After a segment's
+    spectrum is lost (queues cleared or silenced) the next job transforms the segment before it again.
+
     A segment's transforms run as a job of steps (a forward transform per input channel, then the
     products and the transform back per response), spread over the calls between the end of the
     segment and the moment its output is due: each step as late as it can, and earlier while a call's
@@ -172,7 +184,8 @@ private:
 class FirFilter::Partition
 {
 public:
-    Partition(int numChannels, int numIRs, int offset, int size, StepScratch& stepScratch);
+    /** numSubBlocks is 1 or 2. */
+    Partition(int numChannels, int numIRs, int offset, int size, StepScratch& stepScratch, int numSubBlocks = 1);
 
     /** Transforms this partition's slice of each impulse response; an empty list changes nothing. */
     void setImpulseResponses(const std::vector<Signal32>& irs);
@@ -189,7 +202,9 @@ public:
     int getFirstTap() const { return firstTap; }
 
     int getOffset() const { return offset; }
-    int getSize() const { return fftSize / 2; }
+    int getSize() const { return numSubBlocks * getSegmentSize(); }
+    /** The input taken per job, and the output it gives. */
+    int getSegmentSize() const { return fftSize / 2; }
     bool isActive() const { return active; }
     void setActive(bool shouldBeActive) { active = shouldBeActive; }
     int getNumQueuedSamples() const { return queuedSamples; }
@@ -204,6 +219,7 @@ public:
         queuedSamples = 0;
         queueStart = 0;
         jobStep = noJob;
+        previousSpectrumValid = false;
     }
 
     /** Zeroes the queued output, keeping its count; the job under way comes out as silence. */
@@ -211,6 +227,9 @@ public:
 
     /** True while a segment's transforms are under way. */
     bool hasJob() const { return jobStep != noJob; }
+
+    /** The lengths of all transforms run so far, summed (forward and back, responses' excluded). */
+    long long getTransformedLength() const { return transformedLength; }
 
 private:
     friend class FirFilter;
@@ -220,6 +239,12 @@ private:
         job, finishing the one before. */
     void takeSegments(const CircularBuffer<Signal32>& h, int n, Form form);
     int getStepsLeft() const;
+    /** The transform length of a job in the usual case (its segment's transforms and the transforms back),
+        and of the job's next step. */
+    int getJobLength(Form form) const;
+    int getNextStepLength() const;
+    /** The spectrum of the segment `back` segments before the newest. */
+    const ComplexSignal32& getInputSpectrum(int back) const;
     /** Calls of n samples, this one included, in which the job's steps can run. */
     int getCallsLeft(int n) const;
     /** Steps to run in this call of n samples by the partition's own schedule. */
@@ -228,8 +253,8 @@ private:
     /** This call's n samples of output out of the queue, into out (or added to it). */
     void giveOutput(std::vector<Signal32>& out, int n, bool accumulate);
     void giveOutput(Signal32& out, int n, bool accumulate);
-    /** Takes the 2 x size samples from position `at` of the history (relative to the current block) as
-        the job's input. */
+    /** Takes the two segments' samples from position `at` of the history (relative to the current block)
+        as the job's input, and the two before when the delay line needs them. */
     void startJob(const CircularBuffer<Signal32>& h, int at, Form form);
     int getNumJobSteps() const;
     /** One step of the job; the last one queues the segment's output. */
@@ -242,11 +267,17 @@ private:
 
     int numIRs;
     int numChannels;
+    int numSubBlocks;
     int fftSize;
     bool active = true;
     Signal32 inputBlock; // also the slice of a response being transformed
-    ComplexSignal32 inputSpectrum;
+    Signal32 previousInputBlock; // split: the segments before, when their spectrum must be made again
+    // Split: the delay line of the last two segments' spectra, the newest at newestSpectrum.
+    ComplexSignal32 inputSpectra[2];
+    int newestSpectrum = 0;
+    bool previousSpectrumValid = false;
     StepScratch& stepScratch;
+    long long transformedLength = 0;
 
     // The output queues as one ring: numIRs x numChannels rows (process) or numIRs rows
     // (processSummed), all holding queuedSamples samples from queueStart on.
@@ -257,11 +288,13 @@ private:
     int queuedSamples = 0;
 
     // The job under way: its next step (noJob for none) and its form; inputBlock holds its input until
-    // the forward transforms have run.
+    // the forward transforms have run. Steps: the previous segment's transform per channel (split, and only
+    // when its spectrum was lost; else the job starts after them), this segment's, one per response.
     int jobStep = noJob;
     Form jobForm = Form::summed;
 
-    std::vector<ComplexSignal32> irSpectra; // scaled by 1 / fftSize, so the queued output is final
+    // Per response j and sub-block k at j * numSubBlocks + k; scaled by 1 / fftSize, so the queued output is final.
+    std::vector<ComplexSignal32> irSpectra;
     int offset;
     int firstTap;
     FourierTransform transform;

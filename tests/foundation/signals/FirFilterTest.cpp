@@ -532,33 +532,57 @@ TEST(FirFilterTests, PreparedFilterProcessesAnyBlockUpToTheMaximumWithoutAllocat
     }
 }
 
-// A tail partition whose offset exceeds its size leaves its transforms to later calls, where they wait as
-// a job for several calls; one whose offset equals its size has at most until the next call, when its
-// output is due. The output stays that of direct convolution (the stream tests above run the same plans).
-TEST(FirFilterTests, PartitionsWithTimeToSpareSpreadTheirTransformsOverLaterCalls)
+// A tail partition may leave its transforms to later calls: one whose offset exceeds its size by its time
+// to spare, one whose offset equals its size (128 at 128 up to 2048 at 2048, whose segments all end
+// together every 2048 samples) by working in halves. So in calls shorter than the partitions no call runs
+// much more than a mean call's transforms: at most one step (a transform, or in the multiple form one
+// back per channel) of the largest partition beyond them. The output stays that of direct convolution (the
+// stream tests above run the same plans).
+TEST(FirFilterTests, TailPartitionsSpreadTheirTransformsOverLaterCalls)
 {
-    FirFilter filter;
-    filter.setLoadDistribution(true, 4); // 1024 at 4096, 4096 at 5120 and 9216 have time to spare
-    filter.setMultipleIRs(makeResponses(12000, 71));
-    const Signal32 x = makeInput(4 * 8192, 1, 72);
+    struct Case
+    {
+        int length;
+        int blockSize;
+        Form form;
+    };
+    for (const Case& test : { Case { 12000, 64, Form::summed }, Case { 12000, 32, Form::summed },
+                              Case { 4800, 64, Form::multiple } })
+    {
+        const std::string context = std::to_string(test.length) + " taps, calls of " + std::to_string(test.blockSize);
+        FirFilter filter;
+        filter.setLoadDistribution(true, 4); // also 1024 at 4096, 4096 at 5120 and 9216
+        filter.setMultipleIRs(makeResponses(test.length, 71));
+        const Signal32 x = makeInput(6 * 8192, 1, 72);
 
-    // Per partition, the most consecutive calls after which it held a job.
-    const auto count = static_cast<size_t>(filter.getNumPartitions());
-    std::vector<int> run(count, 0), longestRun(count, 0);
-    for (int position = 0; position + 64 <= x.getNumSamples(); position += 64)
-    {
-        filter.processSummed(x.extractSection(position, 64));
+        const auto count = static_cast<size_t>(filter.getNumPartitions());
+        int longestStep = 0;
         for (size_t i = 0; i < count; ++i)
+            longestStep = std::max(longestStep, 2 * filter.getPartition(int(i)).getSegmentSize());
+        if (test.form == Form::multiple)
+            longestStep *= numChannels;
+
+        // Per call, the length transformed by all partitions (from the second 8192 samples on, when every
+        // queue is full).
+        long long transformedBefore = 0, mostInACall = 0, total = 0;
+        int calls = 0;
+        for (int position = 0; position + test.blockSize <= x.getNumSamples(); position += test.blockSize)
         {
-            run[i] = filter.getPartition(int(i)).hasJob() ? run[i] + 1 : 0;
-            longestRun[i] = std::max(longestRun[i], run[i]);
+            const Signal32 block = x.extractSection(position, test.blockSize);
+            const Signal32 y = test.form == Form::summed ? filter.processSummed(block) : filter.process(block);
+            long long transformed = 0;
+            for (size_t i = 0; i < count; ++i)
+                transformed += filter.getPartition(int(i)).getTransformedLength();
+            if (position >= 8192)
+            {
+                mostInACall = std::max(mostInACall, transformed - transformedBefore);
+                total += transformed - transformedBefore;
+                ++calls;
+            }
+            transformedBefore = transformed;
         }
-    }
-    for (size_t i = 0; i < count; ++i)
-    {
-        const FirFilter::Partition& partition = filter.getPartition(int(i));
-        EXPECT_EQ(longestRun[i] > 1, partition.getOffset() > partition.getSize())
-            << partition.getSize() << " at " << partition.getOffset() << ": " << longestRun[i] << " calls";
+
+        EXPECT_LE(mostInACall, total / calls + longestStep) << context << ": mean " << total / calls;
     }
 }
 
