@@ -101,32 +101,22 @@ void convolveCentred(const std::vector<float>& kernel, const float* x, float* y,
         return;
 
     float* padded = scratch.getWritePointer(0);
-    for (int j = 0; j < n + length - 1; ++j)
-        padded[j] = x[std::clamp(j - centre, 0, n - 1)];
+    std::fill_n(padded, centre, x[0]);
+    std::copy_n(x, n, padded + centre);
+    std::fill_n(padded + centre + n, length - 1 - centre, x[n - 1]);
 
-    // A run of outputs at a time sums every tap in registers, in the tap order of a whole-signal pass per
-    // tap (so the same bits), without storing and reloading the partial sums once per tap.
-    constexpr int run = 16;
+    // Tap by tap over the whole signal, so the loops vectorise. The first tap's products are added to zero,
+    // not stored as they are: a product of -0 then sums to +0, as it always did.
     const float* const taps = kernel.data();
-    int k = 0;
-    for (; k + run <= n; k += run)
+    const float first = taps[length - 1];
+    for (int k = 0; k < n; ++k)
+        y[k] = 0.0f + first * padded[k];
+    for (int m = 1; m < length; ++m)
     {
-        float sum[run] = {};
-        for (int m = 0; m < length; ++m)
-        {
-            const float tap = taps[length - 1 - m];
-            const float* source = padded + k + m;
-            for (int j = 0; j < run; ++j)
-                sum[j] += tap * source[j];
-        }
-        std::copy_n(sum, run, y + k);
-    }
-    for (; k < n; ++k)
-    {
-        float sum = 0.0f;
-        for (int m = 0; m < length; ++m)
-            sum += taps[length - 1 - m] * padded[k + m];
-        y[k] = sum;
+        const float tap = taps[length - 1 - m];
+        const float* source = padded + m;
+        for (int k = 0; k < n; ++k)
+            y[k] += tap * source[k];
     }
 }
 
