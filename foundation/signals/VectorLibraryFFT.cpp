@@ -192,16 +192,22 @@ Status RealFft<T>::init(int newLength)
         return status::sizeErr;
 
     const auto* newPlans = findOrMakePlans<T>(newLength);
-    realScratch = static_cast<T*>(vlib::malloc(sizeof(T) * std::size_t(newLength)));
-    complexScratch = static_cast<std::complex<T>*>(vlib::malloc(sizeof(std::complex<T>) * std::size_t(newLength / 2 + 1)));
-    if (newPlans == nullptr || realScratch == nullptr || complexScratch == nullptr)
-    {
-        release();
+    if (newPlans == nullptr)
         return status::memAllocErr;
-    }
     plans = newPlans;
     length = newLength;
     return status::noErr;
+}
+
+template <typename T>
+bool RealFft<T>::ensureScratch() noexcept
+{
+    if (realScratch == nullptr)
+        realScratch = static_cast<T*>(vlib::malloc(sizeof(T) * std::size_t(length)));
+    if (complexScratch == nullptr)
+        complexScratch =
+            static_cast<std::complex<T>*>(vlib::malloc(sizeof(std::complex<T>) * std::size_t(length / 2 + 1)));
+    return realScratch != nullptr && complexScratch != nullptr;
 }
 
 template <typename T>
@@ -229,14 +235,19 @@ Status RealFft<T>::forward(const T* source, std::complex<T>* destination) noexce
     const std::size_t complexBytes = sizeof(std::complex<T>) * std::size_t(length / 2 + 1);
 
     // The plan reads and writes aligned, separate arrays; anything else is staged through scratch.
+    const bool stageSource = ! Fftw<T>::isAligned(source) || overlaps(source, realBytes, destination, complexBytes);
+    const bool stageDestination = ! Fftw<T>::isAligned(destination);
+    if ((stageSource || stageDestination) && ! ensureScratch())
+        return status::memAllocErr;
+
     T* in = const_cast<T*>(source); // an r2c plan made with FFTW_PRESERVE_INPUT never writes its input
-    if (! Fftw<T>::isAligned(source) || overlaps(source, realBytes, destination, complexBytes))
+    if (stageSource)
     {
         std::memcpy(realScratch, source, realBytes);
         in = realScratch;
     }
 
-    if (Fftw<T>::isAligned(destination))
+    if (! stageDestination)
     {
         Fftw<T>::forward(plans->forward, in, reinterpret_cast<Complex*>(destination));
     }
@@ -262,6 +273,8 @@ Status RealFft<T>::inverse(const std::complex<T>* source, T* destination) noexce
     const std::size_t complexBytes = sizeof(std::complex<T>) * std::size_t(length / 2 + 1);
 
     // FFTW's c2r transforms overwrite their input, so the spectrum is always copied first.
+    if (! ensureScratch())
+        return status::memAllocErr;
     std::memcpy(static_cast<void*>(complexScratch), source, complexBytes);
     auto* in = reinterpret_cast<Complex*>(complexScratch);
 

@@ -20,9 +20,11 @@ struct RealFftPlans;
 // Plans are made once per length and precision without measuring, cached for the life of the process
 // and shared by every RealFft of that length; planning is serialised by a lock, execution is not
 // (FFTW's new-array execution is safe from several threads on one plan).
-// An object owns the scratch buffers of its calls and is used by one thread at a time. Any source and
-// destination pointers work (aligned or not, even overlapping); the source is never modified, except by
-// inverseConsuming, which spares the copy of the spectrum that inverse makes.
+// An object is used by one thread at a time. Any source and destination pointers work (aligned or not, even
+// overlapping); the source is never modified, except by inverseConsuming, which spares the copy of the
+// spectrum that inverse makes. Calls that stage their arrays (an unaligned or overlapping array, or inverse,
+// which copies the spectrum) go through scratch buffers of the object, which the first such call allocates:
+// an object used only on aligned, separate arrays, forward and inverseConsuming, holds none.
 template <typename T>
 class RealFft
 {
@@ -35,8 +37,8 @@ public:
     RealFft(RealFft&& other) noexcept;
     RealFft& operator=(RealFft&& other) noexcept;
 
-    // Plans a transform of `length` samples (fetched from the cache when it exists) and allocates the
-    // scratch buffers; a length below 1 gives sizeErr, a failed allocation memAllocErr.
+    // Plans a transform of `length` samples (fetched from the cache when it exists); a length below 1 gives
+    // sizeErr, a failed allocation memAllocErr.
     Status init(int length);
     void release() noexcept;
 
@@ -52,6 +54,9 @@ public:
     Status inverseConsuming(std::complex<T>* source, T* destination) noexcept;
 
 private:
+    // The scratch buffers, allocated on first need; false when that fails.
+    bool ensureScratch() noexcept;
+
     const detail::RealFftPlans<T>* plans = nullptr; // owned by the process-wide cache
     int length = 0;
     T* realScratch = nullptr;

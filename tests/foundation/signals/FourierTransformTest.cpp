@@ -158,6 +158,32 @@ TEST(RealFft, ConsumingInverseGivesTheInverseForAnyPlacement)
     EXPECT_EQ(unplanned.inverseConsuming(spectrum.getWritePointer(0), y), vlib::status::fftNotReadyErr);
 }
 
+// Signal rows are aligned and apart: transforms between them, forward and consuming inverse, stage nothing,
+// so the transform holds no scratch. The first call that stages (the copying inverse) makes it.
+TEST(RealFft, HoldsScratchOnlyOnceACallStagesItsArrays)
+{
+    const int n = 4096;
+    const auto x = testSignal<float>(n, 7);
+    Signal32 samples(1, n), back(1, n);
+    std::copy(x.begin(), x.end(), samples.getWritePointer(0));
+    ComplexSignal32 spectrum(1, n / 2 + 1);
+
+    const auto before = vlib::getBytesInUse();
+    vlib::RealFft<float> fft;
+    ASSERT_EQ(fft.init(n), vlib::status::noErr);
+    ASSERT_EQ(fft.forward(samples.getReadPointer(0), spectrum.getWritePointer(0)), vlib::status::noErr);
+    ASSERT_EQ(fft.inverseConsuming(spectrum.getWritePointer(0), back.getWritePointer(0)), vlib::status::noErr);
+    EXPECT_EQ(vlib::getBytesInUse(), before);
+    EXPECT_NEAR(back.getReadPointer(0)[100], n * x[100], 1e-2f);
+
+    ASSERT_EQ(fft.forward(samples.getReadPointer(0), spectrum.getWritePointer(0)), vlib::status::noErr);
+    ASSERT_EQ(fft.inverse(spectrum.getReadPointer(0), back.getWritePointer(0)), vlib::status::noErr);
+    EXPECT_GT(vlib::getBytesInUse(), before);
+    EXPECT_NEAR(back.getReadPointer(0)[100], n * x[100], 1e-2f);
+    fft.release();
+    EXPECT_EQ(vlib::getBytesInUse(), before);
+}
+
 TEST(RealFft, ErrorsAndRelease)
 {
     vlib::RealFft<float> fft;
