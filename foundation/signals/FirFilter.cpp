@@ -458,9 +458,8 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
         const bool keep = j < partitions.size() && partitions[j]->getSize() == size && partitions[j]->getOffset() == offset;
         if (!keep)
         {
-            // Offset equal to size: output due as soon as the input is complete, so split (see Partition).
-            auto partition =
-                std::make_unique<Partition>(numChannels, numIRs, offset, size, stepScratch, offset == size ? 2 : 1);
+            auto partition = std::make_unique<Partition>(numChannels, numIRs, offset, size, stepScratch,
+                                                         offset == size || size >= smallestSplitLargePartition ? 2 : 1);
             if (j < partitions.size())
                 partitions[j] = std::move(partition);
             else

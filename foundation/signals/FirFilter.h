@@ -27,7 +27,8 @@ namespace zolt::audio
     A tail partition whose offset equals its size (128 at 128, 256 at 256, ...) would have to compute
     its output in the call that completes its input, and all of them complete together every 2048
     samples; each is therefore split in two sub-blocks of half its size (see Partition), which leaves
-    half its size of time to spare.
+    half its size of time to spare. Partitions of 4096 and more are split too, which halves their
+    transforms, the longest steps the calls have to take, at about the same cost per sample.
 
     A filter is driven either through process / processMultiple or through processSummed. */
 class FirFilter
@@ -110,6 +111,7 @@ public:
 
     static constexpr int headLength = 128;
     static constexpr int smallestBlockPartition = 32;
+    static constexpr int smallestSplitLargePartition = 4096;
 
 private:
     // The block partition and, when it is shorter than the head, the partitions that cover the rest
