@@ -124,7 +124,7 @@ void EarlyReflections::reset()
 void EarlyReflections::setMaximumBlockSize(int samples)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    convolver.prepare(samples);
+    convolver.prepare(samples, FirFilter::Form::summed);
 }
 
 void EarlyReflections::setDelayLine(const Signal32& history)

@@ -99,10 +99,10 @@ void FirFilter::Partition::reallocateQueue(int rowCapacity, int capacity)
     queueStart = 0;
 }
 
-void FirFilter::Partition::prepare(int maximumBlockSize)
+void FirFilter::Partition::prepare(int maximumBlockSize, Form form)
 {
-    // The summed form queues numIRs rows, the other numIRs x numChannels (see computeAheadAndQueue).
-    const int rows = std::max(numIRs, numIRs * numChannels);
+    // The summed form queues numIRs rows, the other numIRs x numChannels (see takeSegments).
+    const int rows = form == Form::summed ? numIRs : std::max(numIRs, numIRs * numChannels);
     const int samples = maximumBlockSize + offset + fftSize / 2;
     if (queue.getNumChannels() < rows || queueCapacity < samples)
         reallocateQueue(rows, std::max(samples, queueCapacity));
@@ -482,9 +482,10 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     applyPreparation();
 }
 
-void FirFilter::prepare(int maximumBlockSize)
+void FirFilter::prepare(int maximumBlockSize, Form form)
 {
     preparedBlockSize = std::max(maximumBlockSize, 0);
+    preparedForm = form;
     applyPreparation();
 }
 
@@ -535,9 +536,9 @@ void FirFilter::applyPreparation()
     preparedBlockPieces.resize(count);
     for (auto& pieces : preparedBlockPieces)
         for (auto& piece : pieces)
-            piece->prepare(piece->getSize());
+            piece->prepare(piece->getSize(), preparedForm);
     for (auto& partition : partitions)
-        partition->prepare(maximum);
+        partition->prepare(maximum, preparedForm);
     // Taking prepared pieces copies their pointers into storage made here.
     blockPieces.reserve(static_cast<size_t>(headLength / smallestBlockPartition));
 
@@ -547,9 +548,12 @@ void FirFilter::applyPreparation()
     headWindow.ensureDimensions(numChannels, maximum + headLength - 1);
     for (int set = 0; set < 2; ++set)
     {
-        multipleOutputs[set].resize(static_cast<size_t>(numIRs));
-        for (auto& output : multipleOutputs[set])
-            output.ensureDimensions(numChannels, maximum);
+        if (preparedForm == Form::multiple)
+        {
+            multipleOutputs[set].resize(static_cast<size_t>(numIRs));
+            for (auto& output : multipleOutputs[set])
+                output.ensureDimensions(numChannels, maximum);
+        }
         summedOutputs[set].ensureDimensions(numIRs, maximum);
     }
 }

@@ -60,12 +60,21 @@ public:
     /** Takes effect at the next load of impulse responses. */
     void setLoadDistribution(bool enabled, int step);
 
+    /** How a filter is driven: through process / processMultiple, or through processSummed. */
+    enum class Form
+    {
+        multiple,
+        summed
+    };
+
     /** Makes ready, now and after every load of impulse responses, for calls of 1 to maximumBlockSize
         samples: a block partition for each power-of-two length from 32 up to it, room in the history
         and every output queue, the scratch and the output signals, and every transform planned. Such
         calls then neither allocate nor plan (the caller lets go of a result before the next call but
-        one). 0 keeps nothing prepared. */
-    void prepare(int maximumBlockSize);
+        one). Prepared for the multiple form, calls in either form are; prepared for the summed form,
+        only processSummed is, and the output queues hold one row per response instead of one per
+        response and channel. 0 keeps nothing prepared. */
+    void prepare(int maximumBlockSize, Form form = Form::multiple);
     int getPreparedBlockSize() const { return preparedBlockSize; }
 
     /** Creates, replaces or drops the block partition for calls of n samples; a prepared one is taken
@@ -118,12 +127,6 @@ private:
     // of the head with it; empty for none.
     using BlockPieces = std::vector<std::shared_ptr<Partition>>;
 
-    enum class Form
-    {
-        multiple,
-        summed
-    };
-
     void processBlock(const Signal32& x, Form form);
     /** The tail partitions' segments and transform steps for a call of n samples. */
     void runTailPartitions(int n, Form form);
@@ -147,6 +150,7 @@ private:
     // The prepared pieces, for block sizes 32, 64, ... up to the prepared block size.
     std::vector<BlockPieces> preparedBlockPieces;
     int preparedBlockSize = 0;
+    Form preparedForm = Form::multiple;
     int numChannels = 0;
     int numIRs = 0;
     int lastBlockSize = -1;
@@ -211,9 +215,9 @@ public:
     void setActive(bool shouldBeActive) { active = shouldBeActive; }
     int getNumQueuedSamples() const { return queuedSamples; }
 
-    /** Room for the output of calls of up to maximumBlockSize samples in either form, and the
-        transform planned. */
-    void prepare(int maximumBlockSize);
+    /** Room for the output of calls of up to maximumBlockSize samples in the form (the multiple form's
+        room serves both), and the transform planned. */
+    void prepare(int maximumBlockSize, Form form);
 
     /** Drops the queued output and the job under way (counts become 0). */
     void clearQueues()

@@ -489,20 +489,23 @@ TEST(FirFilterTests, PreparedFilterProcessesAnyBlockUpToTheMaximumWithoutAllocat
     const Signal32 x = makeInput(200000, 1, 62);
     const Signal32 mono = makeResponse(3000, 63).extractChannels(0, 1);
 
+    // The multiple form's preparation serves summed calls too.
     struct Case
     {
         Form form;
         int maximum;
         bool reloadMono;
+        FirFilter::Form preparedForm;
     };
-    for (const Case& test : { Case { Form::summed, 4096, false }, Case { Form::multiple, 1000, false },
-                              Case { Form::summed, 8192, true } })
+    for (const Case& test : { Case { Form::summed, 4096, false, FirFilter::Form::summed },
+                              Case { Form::multiple, 1000, false, FirFilter::Form::multiple },
+                              Case { Form::summed, 8192, true, FirFilter::Form::multiple } })
     {
         FirFilter filter;
         filter.setLoadDistribution(true, 4);
         filter.setMultipleIRs(irs);
-        filter.prepare(test.maximum / 2);
-        filter.prepare(test.maximum);
+        filter.prepare(test.maximum / 2, test.preparedForm);
+        filter.prepare(test.maximum, test.preparedForm);
         Signal32 input = x;
         if (test.reloadMono)
         {
@@ -530,6 +533,30 @@ TEST(FirFilterTests, PreparedFilterProcessesAnyBlockUpToTheMaximumWithoutAllocat
         }
         EXPECT_EQ(allocations.getCount(), 0) << "maximum " << test.maximum << ": " << allocations.describe();
     }
+}
+
+// Prepared for the summed form only, the output queues hold a row per response rather than one per response
+// and channel: with two stereo responses, each tail partition's queue (room for a block and the output
+// computed ahead, at least its offset) keeps two rows fewer.
+TEST(FirFilterTests, PreparationForTheSummedFormHoldsFewerQueueRows)
+{
+    const auto irs = makeResponses(50000, 61);
+    const int maximum = 1024;
+    std::int64_t held[2] = {};
+    std::int64_t twoRows = 0;
+    for (const FirFilter::Form form : { FirFilter::Form::multiple, FirFilter::Form::summed })
+    {
+        const auto before = zolt::vlib::getBytesInUse();
+        FirFilter filter;
+        filter.setLoadDistribution(true, 4);
+        filter.setMultipleIRs(irs);
+        filter.prepare(maximum, form);
+        held[form == FirFilter::Form::summed] = zolt::vlib::getBytesInUse() - before;
+        twoRows = 0;
+        for (int i = 0; i < filter.getNumPartitions(); ++i)
+            twoRows += 2 * std::int64_t(sizeof(float)) * (maximum + filter.getPartition(i).getOffset());
+    }
+    EXPECT_GE(held[0] - held[1], twoRows) << held[0] << " " << held[1];
 }
 
 // A tail partition may leave its transforms to later calls: one whose offset exceeds its size by its time
