@@ -105,8 +105,8 @@ void convolveCentred(const std::vector<float>& kernel, const float* x, float* y,
     std::copy_n(x, n, padded + centre);
     std::fill_n(padded + centre + n, length - 1 - centre, x[n - 1]);
 
-    // Tap by tap over the whole signal, so the loops vectorise. The first tap's products are added to zero,
-    // not stored as they are: a product of -0 then sums to +0, as it always did.
+    // Tap by tap over the whole signal, so the loops vectorise. The first tap's products are added to zero
+    // as the later ones are added to the sum, not stored as they are: a product of -0 gives +0.
     const float* const taps = kernel.data();
     const float first = taps[length - 1];
     for (int k = 0; k < n; ++k)

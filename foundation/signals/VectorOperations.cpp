@@ -12,9 +12,10 @@
 // integers, and reductions with several independent partial sums. This file is compiled with
 // -fno-math-errno so that square roots vectorise (nothing reads errno; IEEE results are unchanged).
 //
-// The kernels of the convolution and the spectral loops also get an AVX2 build, chosen once at load time
-// on processors that have it (GCC's target clones). AVX2 without FMA: every element goes through the same
-// IEEE multiplications and additions, so both builds give the same bits.
+// The convolution's kernels (complex products, sums) and the element-wise scaling also get an AVX2 build,
+// chosen once at load time on processors that have it (GCC's target clones). AVX2 without FMA: every
+// element goes through the same IEEE multiplications and additions, so both builds give the same bits.
+// Sanitiser builds keep the plain build only, so that their checks cover the code every processor runs.
 #if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && ! defined(__SANITIZE_ADDRESS__)
 #define ZOLT_VO_WIDE_KERNEL __attribute__((target_clones("avx2", "default")))
 #else
@@ -89,8 +90,10 @@ ZOLT_VO_WIDE_KERNEL void multiply(const float* a, const float* b, float* destina
 namespace
 {
 // destination = a * b, or destination += a * b, over interleaved complex floats.
+// Inlined into each build of its callers, so that it is compiled for that build's instructions.
 template <bool accumulate>
-inline __attribute__((always_inline)) void complexProduct(const Complex32* a, const Complex32* b, Complex32* destination, int n)
+inline __attribute__((always_inline)) void
+complexProduct(const Complex32* a, const Complex32* b, Complex32* destination, int n)
 {
     if (n <= 0)
         return;
