@@ -387,7 +387,7 @@ bool RandomReverb::runNoiseStage()
 bool RandomReverb::needsNoiseSpectrum() const
 {
     // The next frame needs one spectrum besides the one the frame under way still holds.
-    const int held = frameStage != noFrame && frameStage <= numInputs ? 1 : 0;
+    const int held = frameStage != noFrame && frameStage < numInputs + numSpectralStages ? 1 : 0;
     return noiseStage != noFrame || (numNoiseSpectra - held < 1 && numNoiseSpectra < maxNoiseSpectra);
 }
 
@@ -503,7 +503,7 @@ void RandomReverb::spreadWork(int blockSize)
     const int blocksBeforeNextFrame = ceilingOf(untilNextFrame, blockSize);
     const int blocksBeforeOutput = (outputQueue.getNumSamples() - blockSize) / blockSize + 1;
 
-    const int frameSteps = frameStage == noFrame ? 0 : numInputs + numOutputs + 2 - frameStage;
+    const int frameSteps = frameStage == noFrame ? 0 : numInputs + numSpectralStages + numOutputs + 1 - frameStage;
     const int noiseSteps = ! needsNoiseSpectrum() ? 0 : noiseStage == noFrame ? numOutputs + 1 : numOutputs - noiseStage;
     const int steps = std::max(ceilingOf(frameSteps, std::min(blocksBeforeNextFrame, blocksBeforeOutput)),
                                ceilingOf(frameSteps + noiseSteps, blocksBeforeNextFrame));
@@ -558,15 +558,24 @@ bool RandomReverb::runFrameStage()
     }
     else if (stage == numInputs)
     {
-        processSpectrum(frameSpectrum, noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum,
-                        frameSettings);
+        // The spectral pass in three steps; the input spectrum is read only in this one, so the shaped noise
+        // may take its rows.
+        measureInputMagnitudes(frameSpectrum);
+    }
+    else if (stage == numInputs + 1)
+    {
+        processMagnitudes(inputMagnitudes, envelope, wideEnvelope, frameSettings.spread > 100.0f, frameSettings);
+    }
+    else if (stage == numInputs + 2)
+    {
+        shapeNoise(noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum, frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
         --numNoiseSpectra;
     }
-    else if (stage <= numInputs + numOutputs)
+    else if (stage < numInputs + numSpectralStages + numOutputs)
     {
         // The row is not read again: the transform may work in it.
-        fourierTransform.inverseRealConsuming(frameSpectrum, stage - numInputs - 1, frameSamples);
+        fourierTransform.inverseRealConsuming(frameSpectrum, stage - numInputs - numSpectralStages, frameSamples);
     }
     else
     {
@@ -600,10 +609,8 @@ void RandomReverb::finishFrame()
     }
 }
 
-void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise,
-                                   ComplexSignal32& output, const FrameSettings& settings)
+void RandomReverb::measureInputMagnitudes(const ComplexSignal32& input)
 {
-    // The output may be the input's storage: the input is read only here, before any output is written.
     // Root-mean-square magnitude over the input channels; an LFE input is left out but counted.
     float* m = inputMagnitudes.getWritePointer(0);
     std::fill_n(m, numBins, 0.0f);
@@ -618,9 +625,11 @@ void RandomReverb::processSpectrum(const ComplexSignal32& input, const ComplexSi
     const float inverseCount = 1.0f / static_cast<float>(numInputs);
     for (int k = 0; k < numBins; ++k)
         m[k] = std::sqrt(m[k] * inverseCount);
+}
 
+void RandomReverb::shapeNoise(const ComplexSignal32& noise, ComplexSignal32& output, const FrameSettings& settings)
+{
     const bool wide = settings.spread > 100.0f;
-    processMagnitudes(inputMagnitudes, envelope, wideEnvelope, wide, settings);
 
     // The noise keeps its random magnitudes and phases under the envelope.
     const float* e = envelope.getReadPointer(0);

@@ -119,14 +119,18 @@ private:
     bool needsNoiseSpectrum() const;
     /** Takes the frame whose input is complete: windowed input, a noise spectrum and the parameter values. */
     void startFrame();
-    /** One step of the frame under way (a transform per input channel, the spectral pass, a transform per
-        output channel, the overlap-add); true when the frame's hop is in the output queue. */
+    /** One step of the frame under way (a transform per input channel, the spectral pass in
+        numSpectralStages steps, a transform per output channel, the overlap-add); true when the frame's hop
+        is in the output queue. */
     bool runFrameStage();
     void finishFrame();
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
     void spreadWork(int blockSize);
-    void processSpectrum(const ComplexSignal32& input, const ComplexSignal32& noise, ComplexSignal32& output,
-                         const FrameSettings& settings);
+    /** The spectral pass: the input's magnitudes, the envelopes that follow them, the noise under the envelopes
+        (into the output spectrum, which may hold the input). */
+    static constexpr int numSpectralStages = 3;
+    void measureInputMagnitudes(const ComplexSignal32& input);
+    void shapeNoise(const ComplexSignal32& noise, ComplexSignal32& output, const FrameSettings& settings);
     void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, Signal32& wideEnvelope, bool wide,
                            const FrameSettings& settings);
     void smoothLogScale(Signal32& state);
