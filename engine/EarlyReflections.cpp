@@ -127,9 +127,9 @@ void EarlyReflections::setMaximumBlockSize(int samples)
     convolver.prepare(samples, FirFilter::Form::summed);
 }
 
-void EarlyReflections::setDelayLine(const Signal32& history)
+void EarlyReflections::setDelayLine(const CircularBuffer<Signal32>& history, int offset, int count)
 {
-    convolver.setDelayLine(history);
+    convolver.setDelayLine(history, offset, count);
 }
 
 Signal32 EarlyReflections::process(const Signal32& input, bool silent)

@@ -250,7 +250,5 @@ private:
     Signal32 wetBuffer;
     Signal32 outputBuffer;
     Signal32 silenceBuffer;
-    Signal32 delayLineBuffer;
-    Signal32 dispersionHistoryBuffer;
 };
 } // namespace zolt::audio

@@ -180,11 +180,7 @@ void Reverberation::takeNewEarlyReflections(const Signal32& input, Signal32& ear
     const int length = std::min(before, generator->getNumOfSamplesInIR());
     inputHistoryLength = std::max(length, 0) + n;
     if (length > 0)
-    {
-        prepareBuffer(delayLineBuffer, inputHistory.getNumChannels(), length);
-        inputHistory.peek(-n - length, delayLineBuffer);
-        generator->setDelayLine(delayLineBuffer);
-    }
+        generator->setDelayLine(inputHistory, -n - length, length);
     reserveInputHistory(generator->getNumOfSamplesInIR());
 
     const Signal32 fresh = generator->process(input, false);
@@ -213,9 +209,7 @@ void Reverberation::applyDispersion(const Signal32& wet)
         // The filter was skipped while it held the unit impulse (or has just been reset): it continues from the
         // wet signal that passed meanwhile, not from the history of its last run.
         const int reach = std::min(dispersionResponseLength(), wetHistory.getLength());
-        prepareBuffer(dispersionHistoryBuffer, numChannels, reach);
-        wetHistory.peek(-reach, dispersionHistoryBuffer);
-        dispersionFilter->setDelayLine(dispersionHistoryBuffer);
+        dispersionFilter->setDelayLine(wetHistory, -reach, reach);
     }
     const Signal32 dispersed = dispersionFilter->process(wet);
 
@@ -233,13 +227,11 @@ void Reverberation::applyDispersion(const Signal32& wet)
     pendingDispersionResponse = Signal32::empty;
     const auto& history = dispersionFilter->getHistory();
     const int reach = std::max(0, std::min(response.getNumSamples(), history.getLength() - n));
-    prepareBuffer(dispersionHistoryBuffer, numChannels, reach);
     spareDispersionFilter->setImpulseResponse(response);
 
     if (! ready)
     {
-        history.peek(-reach, dispersionHistoryBuffer);
-        spareDispersionFilter->setDelayLine(dispersionHistoryBuffer);
+        spareDispersionFilter->setDelayLine(history, -reach, reach);
         std::swap(dispersionFilter, spareDispersionFilter);
         prepareBuffer(outputBuffer, numChannels, n);
         for (int c = 0; c < numChannels; ++c)
@@ -247,8 +239,7 @@ void Reverberation::applyDispersion(const Signal32& wet)
         return;
     }
 
-    history.peek(-reach - n, dispersionHistoryBuffer);
-    spareDispersionFilter->setDelayLine(dispersionHistoryBuffer);
+    spareDispersionFilter->setDelayLine(history, -reach - n, reach);
     const Signal32 fresh = spareDispersionFilter->process(wet);
     std::swap(dispersionFilter, spareDispersionFilter);
     crossfade(dispersed, fresh, outputBuffer);

@@ -56,6 +56,38 @@ public:
         writePosition = (writePosition + n) % length;
     }
 
+    /** Appends x as past input, as add does, except that a long x does not make the ring grow: it is
+        not a block to be processed, and of it only the newest getLength() samples are kept. */
+    void addPast(const SignalType& x)
+    {
+        writePast(x.getNumSamples(), x.getNumChannels(), [&](int c, int from, auto* destination, int count) {
+            const auto* samples = x.getReadPointer(c) + from;
+            std::copy(samples, samples + count, destination);
+        });
+    }
+
+    /** As addPast, with the `count` samples of `source` that start `offset` samples from its read
+        position (offset >= -source.getLength()). */
+    void addPast(const CircularBuffer& source, int offset, int count)
+    {
+        writePast(count, source.numChannels, [&](int c, int from, auto* destination, int n) {
+            if (source.length < 1 || source.ring.getNumChannels() <= c || source.ring.getNumSamples() < source.length)
+            {
+                std::fill(destination, destination + n, 0);
+                return;
+            }
+            const auto* samples = source.ring.getReadPointer(c);
+            int position = ((offset + from + source.readPosition) % source.length + source.length) % source.length;
+            for (int done = 0; done < n;)
+            {
+                const int run = std::min(n - done, source.length - position);
+                std::copy(samples + position, samples + position + run, destination + done);
+                done += run;
+                position = 0;
+            }
+        });
+    }
+
     /** Copies dst's length of samples for each of dst's channels, starting offset samples from the
         read position (offset >= -length); channels the ring lacks read as silence. */
     void peek(int offset, SignalType& dst) const
@@ -152,6 +184,38 @@ public:
     int getWritePosition() const { return writePosition; }
 
 private:
+    // Writes the newest of n samples at the write position through copy(channel, first sample, destination,
+    // count), for the channels the source has (silence in the others), and moves the write position on.
+    template <typename Copy>
+    void writePast(int n, int sourceChannels, Copy&& copy)
+    {
+        if (numChannels < 0)
+            numChannels = sourceChannels;
+        if (ring.getNumChannels() < numChannels || ring.getNumSamples() < length)
+            ring = SignalType(numChannels, length, 0);
+        if (n <= 0 || length <= 0)
+            return;
+
+        const int kept = std::min(n, length);
+        const int start = (writePosition + n - kept) % length;
+        const int first = std::min(kept, length - start);
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* destination = ring.getWritePointer(c);
+            if (c < sourceChannels)
+            {
+                copy(c, n - kept, destination + start, first);
+                copy(c, n - kept + first, destination, kept - first);
+            }
+            else
+            {
+                std::fill(destination + start, destination + start + first, 0);
+                std::fill(destination, destination + (kept - first), 0);
+            }
+        }
+        writePosition = (writePosition + n) % length;
+    }
+
     SignalType ring;
     int maxBlockSize = 4096;
     int length = 4096;

@@ -645,8 +645,15 @@ void FirFilter::reset()
 void FirFilter::setDelayLine(const Signal32& h)
 {
     reset();
-    history.add(h);
+    history.addPast(h);
     history.advance(h.getNumSamples());
+}
+
+void FirFilter::setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count)
+{
+    reset();
+    history.addPast(source, offset, count);
+    history.advance(count);
 }
 
 int FirFilter::getRequiredHistoryLength(int blockSize) const

@@ -87,8 +87,13 @@ public:
     /** Silences the history and all output computed ahead of time; timing is kept. */
     void reset();
 
-    /** reset(), then h becomes the most recent past input. */
+    /** reset(), then h becomes the most recent past input. The history keeps its length (a long h is not
+        a block: what lies beyond the reach of the responses is of no use), so a prepared filter allocates
+        nothing. */
     void setDelayLine(const Signal32& h);
+    /** As setDelayLine, with the `count` samples of `source` that start `offset` samples from its read
+        position. */
+    void setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count);
 
     /** Input channel c convolved with channel c of the first impulse response. */
     Signal32 process(const Signal32& x);

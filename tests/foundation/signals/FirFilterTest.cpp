@@ -456,6 +456,43 @@ TEST(FirFilterTests, DelayLineActsAsPastInput)
     }
 }
 
+// A delay line is past input, not a block: a long one, from a signal or straight from another ring, leaves a
+// prepared filter's history as long as it was and allocates nothing, and both forms give the same output.
+TEST(FirFilterTests, LongDelayLineNeitherGrowsThePreparedHistoryNorAllocates)
+{
+    const int pastLength = 40000;
+    const Signal32 past = makeInput(pastLength, 1, 32);
+    CircularBuffer<Signal32> ring;
+    ring.reserve(numChannels, pastLength);
+    ring.add(past);
+    ring.advance(pastLength);
+    const Signal32 probe = makeInput(256, 1, 34);
+
+    Signal32 outputs[2];
+    for (const bool fromRing : { false, true })
+    {
+        FirFilter filter(makeResponse(3000, 33));
+        filter.prepare(256);
+        const int length = filter.getHistory().getLength();
+        ASSERT_LT(length, pastLength);
+
+        zolt::testing::AllocationCounter allocations;
+        {
+            const zolt::testing::AllocationCounter::Scope counting(allocations);
+            if (fromRing)
+                filter.setDelayLine(ring, -pastLength, pastLength);
+            else
+                filter.setDelayLine(past);
+        }
+        EXPECT_EQ(allocations.getCount(), 0) << allocations.describe();
+        EXPECT_EQ(filter.getHistory().getLength(), length);
+        outputs[fromRing] = filter.process(probe);
+    }
+    for (int c = 0; c < numChannels; ++c)
+        for (int k = 0; k < probe.getNumSamples(); ++k)
+            ASSERT_EQ(outputs[1].getReadPointer(c)[k], outputs[0].getReadPointer(c)[k]) << c << " " << k;
+}
+
 TEST(FirFilterTests, ApplyDirectlyIsCentred)
 {
     // A symmetric 5-tap smoother of unit sum: zero phase, and with extended edges a constant stays constant.
