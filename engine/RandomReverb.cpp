@@ -558,15 +558,19 @@ bool RandomReverb::runFrameStage()
     }
     else if (stage == numInputs)
     {
-        // The spectral pass in three steps; the input spectrum is read only in this one, so the shaped noise
+        // The spectral pass in four steps; the input spectrum is read only in this one, so the shaped noise
         // may take its rows.
         measureInputMagnitudes(frameSpectrum);
     }
-    else if (stage == numInputs + 1)
+    else if (stage == numInputs + 1 || stage == numInputs + 2)
     {
-        processMagnitudes(inputMagnitudes, envelope, wideEnvelope, frameSettings.spread > 100.0f, frameSettings);
+        // The fast envelope, then the slow one (only above 100 % spread).
+        const bool wide = frameSettings.spread > 100.0f;
+        const bool slow = stage == numInputs + 2;
+        if (wide || ! slow)
+            processMagnitudes(inputMagnitudes, slow ? wideEnvelope : envelope, wide, slow, frameSettings);
     }
-    else if (stage == numInputs + 2)
+    else if (stage == numInputs + 3)
     {
         shapeNoise(noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum, frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
@@ -684,8 +688,8 @@ void RandomReverb::smoothLogScale(Signal32& state)
     convolveCentred(smoothingKernel, points, points, n, kernelScratch);
 }
 
-void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastEnvelope, Signal32& slowEnvelope,
-                                     bool wide, const FrameSettings& settings)
+void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& envelope, bool wide, bool slow,
+                                     const FrameSettings& settings)
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
@@ -695,19 +699,22 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
         MathEx::reverbTimeToGain((settings.roomSize / 100.0f) * ((settings.bloom / 100.0f) * 0.8f), hopTime);
     const float decayGain = MathEx::reverbTimeToGain(time, hopTime);
 
+    // The fast envelope's step maps the magnitudes to the log scale; the slow one's, next, reads them there.
     const Signal32* current = &magnitudes;
     if (logDomain)
     {
-        toLogScale->apply(magnitudes, logMagnitudes);
+        if (! slow)
+            toLogScale->apply(magnitudes, logMagnitudes);
         current = &logMagnitudes;
     }
     const int n = current->getNumSamples();
 
     // An envelope that never ran, or whose scale changed, starts at the current input.
-    if (! haveSameShape(magnitudeState, *current))
+    if (! slow && ! haveSameShape(magnitudeState, *current))
         magnitudeState = copyOf(*current);
-    if (! haveSameShape(wideMagnitudeState, *current))
+    if (! slow && ! haveSameShape(wideMagnitudeState, *current))
         wideMagnitudeState = copyOf(*current);
+    Signal32& stateSignal = slow ? wideMagnitudeState : magnitudeState;
 
     if (! frozen)
     {
@@ -716,34 +723,20 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
         const float rise = 1.0f - buildUpGain;
 
         if (logDomain)
-            smoothLogScale(magnitudeState);
-        float* state = magnitudeState.getWritePointer(0);
+            smoothLogScale(stateSignal);
+        float* state = stateSignal.getWritePointer(0);
 
-        if (! wide)
+        // Above 100 % spread the fast envelope falls faster and the slow one slower than the reverb time.
+        float fall = 1.0f - decayGain;
+        if (wide)
         {
-            const float fall = 1.0f - decayGain;
-            for (int k = 0; k < n; ++k)
-            {
-                const float d = v[k] - state[k];
-                state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fall)) * feedback[k];
-            }
-        }
-        else
-        {
-            if (logDomain)
-                smoothLogScale(wideMagnitudeState);
-            float* wideState = wideMagnitudeState.getWritePointer(0);
             const float f = std::pow(1.1f, std::max((settings.spread - 100.0f) / 50.0f, 0.0f));
-            const float fastFall = 1.0f - MathEx::reverbTimeToGain(time / f, hopTime);
-            const float slowFall = 1.0f - MathEx::reverbTimeToGain(f * time, hopTime);
-            for (int k = 0; k < n; ++k)
-            {
-                const float d = v[k] - state[k];
-                const float dw = v[k] - wideState[k];
-                state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fastFall)) * feedback[k];
-                wideState[k] =
-                    (wideState[k] + (std::max(dw, 0.0f) * rise + std::min(dw, 0.0f) * slowFall)) * feedback[k];
-            }
+            fall = 1.0f - MathEx::reverbTimeToGain(slow ? f * time : time / f, hopTime);
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            const float d = v[k] - state[k];
+            state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fall)) * feedback[k];
         }
     }
 
@@ -752,26 +745,20 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& fastE
     const float frameDecay = std::pow(1.0f - c, 4.0f);
     const float* equalizer = equalizerResponse.getReadPointer(0);
 
-    const auto toBins = [&](const Signal32& state, Signal32& result) {
-        if (logDomain)
-            fromLogScale->apply(state, result);
-        else
-            copySamples(state, result);
-        float* r = result.getWritePointer(0);
-        for (int k = 0; k < numBins; ++k)
-            r[k] = (r[k] * frameDecay) * equalizer[k];
-    };
+    if (logDomain)
+        fromLogScale->apply(stateSignal, envelope);
+    else
+        copySamples(stateSignal, envelope);
+    float* e = envelope.getWritePointer(0);
+    for (int k = 0; k < numBins; ++k)
+        e[k] = (e[k] * frameDecay) * equalizer[k];
 
-    toBins(magnitudeState, fastEnvelope);
-    if (settings.swirl < 0.0f)
+    if (! slow && settings.swirl < 0.0f)
     {
-        float* e = fastEnvelope.getWritePointer(0);
         convolveCentred(sharpeningKernel, e, e, numBins, kernelScratch);
         for (int k = 0; k < numBins; ++k)
             e[k] = std::max(e[k], 0.0f);
     }
-    if (wide)
-        toBins(wideMagnitudeState, slowEnvelope);
 }
 
 std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Signal32>& noiseIRs)

@@ -126,12 +126,13 @@ private:
     void finishFrame();
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
     void spreadWork(int blockSize);
-    /** The spectral pass: the input's magnitudes, the envelopes that follow them, the noise under the envelopes
-        (into the output spectrum, which may hold the input). */
-    static constexpr int numSpectralStages = 3;
+    /** The spectral pass: the input's magnitudes, the fast and the slow envelope that follow them, the noise
+        under the envelopes (into the output spectrum, which may hold the input). */
+    static constexpr int numSpectralStages = 4;
     void measureInputMagnitudes(const ComplexSignal32& input);
     void shapeNoise(const ComplexSignal32& noise, ComplexSignal32& output, const FrameSettings& settings);
-    void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, Signal32& wideEnvelope, bool wide,
+    /** One of the envelopes, the fast (first) or the slow one, which only a wide spread uses. */
+    void processMagnitudes(const Signal32& magnitudes, Signal32& envelope, bool wide, bool slow,
                            const FrameSettings& settings);
     void smoothLogScale(Signal32& state);
     void takeChangedFlags();
