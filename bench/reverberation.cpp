@@ -8,10 +8,18 @@
 //                      beyond what its pools hold)
 // The main time column is ours (manual time).
 //
-// BM_EnginePreparation: what the plug-in's prepareToPlay asks of a new engine holding a program (setFormat,
-// which resets it), in CPU time of the calling thread. The first preparation in the process also plans the
-// transforms and makes the designs that later ones share:
-//   first_ms           that first preparation
+// BM_EnginePreparation: the plug-in's prepareToPlay at 48 kHz for host blocks of 512 samples, on an instance
+// made by the plug-in's entry point that holds the program; the main time column is the calling thread's CPU
+// time. The first instance of a process also plans the transforms and makes the designs that later ones
+// share: it is measured in new processes (this program run again), made and prepared at once:
+//   wall_ms            prepareToPlay of an instance in this process, in wall-clock time
+//   first_ms           prepareToPlay of the first instance in a new process, in wall-clock time (median of
+//                      several processes); what a host waits for
+//   first_thread_ms    the same in CPU time of the calling thread
+//   first_make_ms      making that first instance, in wall-clock time
+//   page_faults        pages an instance's preparation touches for the first time in the process (an
+//   first_page_faults  instance here reuses what the previous one freed, the first cannot); a page fault
+//                      costs tens of microseconds on some virtual machines
 //
 // BM_EngineMemory: the memory one engine holds once it has played a second of the program and taken its
 // rebuilt early reflections (signal storage in use plus operator new's blocks in use; blocks the vector
@@ -29,12 +37,23 @@
 
 #include "engine/Reverberation.h"
 #include "foundation/signals/VectorLibrary.h"
+#include "product/TamberlynBasicPlugIn.h"
+#include "product/TamberlynBasicProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -158,24 +177,129 @@ BENCHMARK(BM_EngineAgainstJuceReverb)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+double wallSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+juce::AudioProcessor* makePlugIn(int program)
+{
+    auto* plugIn = createPluginFilter();
+    if (auto* wrapper = dynamic_cast<zolt::ProcessorWrapper*>(plugIn))
+        wrapper->getBaseAudioProcessor()->setParameterValue(TamberlynBasicProcessor::programParameterId,
+                                                            float(program), nullptr, true);
+    plugIn->setPlayConfigDetails(2, 2, bench::sampleRate, 512);
+    return plugIn;
+}
+
+// Pages the process touched for the first time: each is a page fault, costly on virtual machines.
+long pageFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+struct PreparationTimes
+{
+    double make = 0.0, wall = 0.0, thread = 0.0, faults = 0.0;
+};
+
+PreparationTimes prepareNewPlugIn(int program, std::unique_ptr<juce::AudioProcessor>& plugIn)
+{
+    PreparationTimes times;
+    const double madeFrom = wallSeconds();
+    plugIn.reset(makePlugIn(program));
+    times.make = wallSeconds() - madeFrom;
+    const double wallStart = wallSeconds();
+    const auto threadStart = bench::Clock::now();
+    const long faultsBefore = pageFaults();
+    plugIn->prepareToPlay(bench::sampleRate, 512);
+    times.faults = double(pageFaults() - faultsBefore);
+    times.thread = bench::secondsSince(threadStart);
+    times.wall = wallSeconds() - wallStart;
+    return times;
+}
+
+// This program, run again with this variable set, prepares one instance first thing and prints its times.
+constexpr const char* firstPreparationVariable = "ZOLT_BENCH_FIRST_PREPARATION";
+constexpr const char* firstPreparationMarker = "first-preparation";
+
+void BM_FirstPreparationOfProcess(benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioProcessor> plugIn;
+    PreparationTimes times;
+    for (auto _ : state)
+        times = prepareNewPlugIn(std::atoi(std::getenv(firstPreparationVariable)), plugIn);
+    std::printf("%s %.6f %.6f %.6f %.0f\n", firstPreparationMarker, times.make, times.wall, times.thread, times.faults);
+}
+
+// Registered only in the processes that BM_EnginePreparation starts, so that it runs before anything else.
+const bool firstPreparationRegistered = std::getenv(firstPreparationVariable) != nullptr
+                                        && benchmark::RegisterBenchmark("BM_FirstPreparationOfProcess",
+                                                                        BM_FirstPreparationOfProcess)
+                                               ->Iterations(1) != nullptr;
+
+// The median times of the first preparation in `processes` new processes.
+PreparationTimes firstPreparationInNewProcesses(int program, int processes)
+{
+    std::vector<PreparationTimes> runs;
+    const std::string self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
+    const std::string command = std::string(firstPreparationVariable) + "=" + std::to_string(program) + " '" + self
+                                + "' --benchmark_filter=BM_FirstPreparationOfProcess 2>/dev/null";
+    for (int p = 0; p < processes; ++p)
+    {
+        FILE* output = popen(command.c_str(), "r");
+        if (output == nullptr)
+            continue;
+        char line[256];
+        PreparationTimes times;
+        while (std::fgets(line, sizeof(line), output) != nullptr)
+            if (std::sscanf(line, "first-preparation %lf %lf %lf %lf", &times.make, &times.wall, &times.thread,
+                            &times.faults)
+                == 4)
+                runs.push_back(times);
+        pclose(output);
+    }
+    if (runs.empty())
+        return {};
+    const auto median = [&runs](double PreparationTimes::*field) {
+        std::vector<double> values;
+        for (const auto& run : runs)
+            values.push_back(run.*field);
+        std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    return { median(&PreparationTimes::make), median(&PreparationTimes::wall), median(&PreparationTimes::thread),
+             median(&PreparationTimes::faults) };
+}
+
 void BM_EnginePreparation(benchmark::State& state)
 {
     const int program = static_cast<int>(state.range(0));
     state.SetLabel(programNames[program]);
-    static double firstPreparation = -1.0;
+    const juce::ScopedJuceInitialiser_GUI juce;
 
+    const PreparationTimes first = firstPreparationInNewProcesses(program, 5);
+
+    std::unique_ptr<juce::AudioProcessor> plugIn;
+    double wall = 0.0, faults = 0.0;
     for (auto _ : state)
     {
-        Reverberation engine(false);
-        setProgram(engine, program);
-        const auto start = bench::Clock::now();
-        engine.setFormat(bench::stereo(), bench::stereo());
-        const double seconds = bench::secondsSince(start);
-        if (firstPreparation < 0.0)
-            firstPreparation = seconds;
-        state.SetIterationTime(seconds);
+        const PreparationTimes times = prepareNewPlugIn(program, plugIn);
+        wall += times.wall;
+        faults += times.faults;
+        state.SetIterationTime(times.thread);
     }
-    state.counters["first_ms"] = 1e3 * firstPreparation;
+    state.counters["wall_ms"] = 1e3 * wall / double(state.iterations());
+    state.counters["page_faults"] = faults / double(state.iterations());
+    state.counters["first_ms"] = 1e3 * first.wall;
+    state.counters["first_thread_ms"] = 1e3 * first.thread;
+    state.counters["first_make_ms"] = 1e3 * first.make;
+    state.counters["first_page_faults"] = first.faults;
 }
 
 BENCHMARK(BM_EnginePreparation)->DenseRange(0, 3)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
