@@ -2,20 +2,27 @@
 
 #include "foundation/signals/MathEx.h"
 #include "foundation/signals/NoiseGenerator.h"
+#include "foundation/signals/VectorLibrary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <tuple>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zolt::audio
 {
 
 namespace
 {
-// Each pass forces the spectrum flat and then the time signal under the envelope; the phases settle
-// statistically long before the last pass.
+// The phases settle statistically long before the last pass.
 constexpr int numDesignPasses = 128;
 
 using DesignKey = std::tuple<int, double, float, float, int>;
@@ -35,22 +42,106 @@ std::map<DesignKey, Signal32>& designs()
     return cache;
 }
 
-/** Every bin of the spectrum at magnitude 1, its phase kept. */
-void keepPhasesOnly(ComplexSignal32& spectrum)
+/** Every bin at magnitude 1, its phase kept: the bin over its magnitude, without going through its angle. */
+void keepPhasesOnly(std::complex<float>* bins, int numBins)
 {
-    for (int c = 0; c < spectrum.getNumChannels(); ++c)
+    // Four bins at a time with the same IEEE operations as one at a time, so the result does not depend
+    // on the path.
+    float* z = reinterpret_cast<float*>(bins);
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    for (; k + 4 <= numBins; k += 4)
     {
-        std::complex<float>* z = spectrum.getWritePointer(c);
-        for (int k = 0; k < spectrum.getNumSamples(); ++k)
-        {
-            const float re = z[k].real();
-            const float im = z[k].imag();
-            const float magnitude = std::sqrt(re * re + im * im);
-            // A bin of no magnitude has the phase 0, as its angle is taken to be.
-            z[k] = magnitude > 0.0f ? std::complex<float>(re / magnitude, im / magnitude)
-                                    : std::complex<float>(1.0f, 0.0f);
-        }
+        const __m128 a = _mm_loadu_ps(z + 2 * k);     // re0 im0 re1 im1
+        const __m128 b = _mm_loadu_ps(z + 2 * k + 4); // re2 im2 re3 im3
+        const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 magnitude = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+        // A bin of no magnitude has the phase 0, as its angle is taken to be.
+        const __m128 nonZero = _mm_cmpgt_ps(magnitude, zero);
+        const __m128 unitRe = _mm_or_ps(_mm_and_ps(nonZero, _mm_div_ps(re, magnitude)), _mm_andnot_ps(nonZero, one));
+        const __m128 unitIm = _mm_and_ps(nonZero, _mm_div_ps(im, magnitude));
+        _mm_storeu_ps(z + 2 * k, _mm_unpacklo_ps(unitRe, unitIm));
+        _mm_storeu_ps(z + 2 * k + 4, _mm_unpackhi_ps(unitRe, unitIm));
     }
+#endif
+    for (; k < numBins; ++k)
+    {
+        const float re = z[2 * k];
+        const float im = z[2 * k + 1];
+        const float magnitude = std::sqrt(re * re + im * im);
+        z[2 * k] = magnitude > 0.0f ? re / magnitude : 1.0f;
+        z[2 * k + 1] = magnitude > 0.0f ? im / magnitude : 0.0f;
+    }
+}
+
+/** Runs the design passes on channels [first, end) of x, leaving their last spectra in `spectrum`. Each
+    pass forces the spectrum flat and then the time signal under the envelope. The inverse transforms are
+    not divided by the size: only the phases of each forward transform count. */
+void designChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelope, int first, int end)
+{
+    FourierTransform transform;
+    const int designSize = x.getNumSamples();
+    for (int c = first; c < end; ++c)
+    {
+        float* samples = x.getWritePointer(c);
+        for (int pass = 0; pass < numDesignPasses; ++pass)
+        {
+            transform.forwardReal(x, c, spectrum);
+            keepPhasesOnly(spectrum.getWritePointer(c), spectrum.getNumSamples());
+            transform.inverseRealConsuming(spectrum, c, x);
+            for (int i = 0; i < designSize; ++i)
+                samples[i] *= envelope[i];
+        }
+        transform.forwardReal(x, c, spectrum);
+    }
+}
+
+/** designChannels over every channel, the channels shared out between the calling thread and helper threads
+    (channels are designed independently of each other). Helpers take the caller's denormal modes, so every
+    channel is computed alike. */
+void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelope)
+{
+    const int numChannels = x.getNumChannels();
+    const int numThreads = std::max(1, std::min(numChannels, int(std::thread::hardware_concurrency())));
+    const bool flushToZero = vlib::getFlushToZero();
+    const bool denormalsAreZero = vlib::getDenormalsAreZero();
+
+    std::vector<std::thread> helpers;
+    int end = numChannels;
+    for (int t = numThreads - 1; t > 0; --t)
+    {
+        const int first = numChannels * t / numThreads;
+        try
+        {
+            helpers.emplace_back([&, first, end] {
+                vlib::setFlushToZero(flushToZero);
+                vlib::setDenormalsAreZero(denormalsAreZero);
+                designChannels(x, spectrum, envelope, first, end);
+            });
+        }
+        catch (const std::system_error&)
+        {
+            break; // no thread to be had: the calling thread designs the rest
+        }
+        end = first;
+    }
+    const auto joinHelpers = [&helpers] {
+        for (std::thread& helper : helpers)
+            helper.join();
+    };
+    try
+    {
+        designChannels(x, spectrum, envelope, 0, end);
+    }
+    catch (...)
+    {
+        joinHelpers(); // they use x and spectrum
+        throw;
+    }
+    joinHelpers();
 }
 } // namespace
 
@@ -83,23 +174,10 @@ void PhaseRandomization::initPhaseDistribution(int numChannels, double sampleRat
     noise.initializeGaussian(numChannels, 1.0f, 0.0f, static_cast<unsigned>(seed));
     Signal32 x = noise.generate(designSize);
 
-    // The inverse transforms are not divided by the size: only the phases of each forward transform count.
-    // The unit bins are taken as the bin over its magnitude, without going through its angle.
     ComplexSignal32 spectrum(numChannels, numBins);
-    for (int pass = 0; pass < numDesignPasses; ++pass)
-    {
-        transform.forwardReal(x, spectrum);
-        keepPhasesOnly(spectrum);
-        transform.inverseReal(spectrum, x);
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* samples = x.getWritePointer(c);
-            for (int i = 0; i < designSize; ++i)
-                samples[i] *= e[i];
-        }
-    }
-    transform.forwardReal(x, spectrum);
+    designAllChannels(x, spectrum, e);
     phases = spectrum.getPhaseSignal();
+    transform.allocate(designSize, true); // planned here, not by getCoefficients
 
     std::lock_guard<std::mutex> guard(designLock());
     designs().emplace(key, phases);
