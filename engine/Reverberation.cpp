@@ -23,11 +23,19 @@ Reverberation::Reverberation(bool fullParameterSet)
 {
     defineParameters(fullParameterSet);
 
+    planTransformsAhead();
     currentLateReverb.store(&randomReverb);
     auto initial = std::make_shared<EarlyReflections>();
     initial->setLateReverb(&randomReverb);
     std::atomic_store(&earlyReflections, initial);
     previousBlockBypassed = false;
+}
+
+void Reverberation::planTransformsAhead()
+{
+    // In the order preparation needs them: the late reverbs' spectra and designs, then the partitions of the
+    // convolutions.
+    vlib::RealFft<float>::planAhead({ 16384, 256, 512, 1024, 2048, 4096, 8192 });
 }
 
 Reverberation::~Reverberation()

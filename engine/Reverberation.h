@@ -53,7 +53,7 @@ public:
     // rate, and far below it some come out empty (a rebuild then throws or never ends).
     static constexpr double minimumSampleRate = 8000.0;
 
-    // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55).
+    // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55). Starts planTransformsAhead.
     explicit Reverberation(bool fullParameterSet);
     // Waits for pending blocks and the update worker before any member goes.
     ~Reverberation() override;
@@ -62,6 +62,9 @@ public:
     // resets and returns true. Otherwise the formats are stored, nothing else changes and the result is false;
     // until formats are accepted, reset does nothing and process gives silence.
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
+    // Plans the transforms that preparing at 44.1 or 48 kHz needs on a thread of their own and returns at
+    // once, so that the first preparation of a process finds them made. Once per process is enough.
+    static void planTransformsAhead();
     // Also setMaximumBlockSize: the owner passes the host's largest block.
     void setEstimatedBlockSize(int blockSize) override;
     // Readies the signal path for blocks of 1 to `samples` samples (in threaded mode also for the half

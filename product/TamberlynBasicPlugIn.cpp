@@ -1,10 +1,14 @@
 #include "product/TamberlynBasicPlugIn.h"
 
+#include "engine/Reverberation.h"
 #include "product/TamberlynBasicProcessor.h"
 
 namespace
 {
 constexpr std::uint32_t tamberlynBasicCode = 0x54515258; // 'TQRX'
+
+// When the module loads, long before a host prepares the first instance.
+const bool transformsPlannedAhead = (zolt::audio::Reverberation::planTransformsAhead(), true);
 
 zolt::ProcessorWrapper::BusesProperties stereoInAndOut()
 {

@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace zolt::vlib
@@ -29,6 +33,8 @@ struct Fftw<float>
     static void forward(Plan p, float* in, Complex* out) { fftwf_execute_dft_r2c(p, in, out); }
     static void destroy(Plan p) { fftwf_destroy_plan(p); }
     static void inverse(Plan p, Complex* in, float* out) { fftwf_execute_dft_c2r(p, in, out); }
+    static void* malloc(std::size_t bytes) { return fftwf_malloc(bytes); }
+    static void free(void* p) { fftwf_free(p); }
     static bool isAligned(const void* p) { return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(p))) == 0; }
 };
 
@@ -43,6 +49,8 @@ struct Fftw<double>
     static void forward(Plan p, double* in, Complex* out) { fftw_execute_dft_r2c(p, in, out); }
     static void destroy(Plan p) { fftw_destroy_plan(p); }
     static void inverse(Plan p, Complex* in, double* out) { fftw_execute_dft_c2r(p, in, out); }
+    static void* malloc(std::size_t bytes) { return fftw_malloc(bytes); }
+    static void free(void* p) { fftw_free(p); }
     static bool isAligned(const void* p) { return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0; }
 };
 
@@ -71,9 +79,26 @@ struct FftwKeptLoaded
     {
         keepLoaded(reinterpret_cast<void*>(&fftwf_execute));
         keepLoaded(reinterpret_cast<void*>(&fftw_execute));
+        keepLoaded(reinterpret_cast<void*>(&fftwf_make_planner_thread_safe));
+        keepLoaded(reinterpret_cast<void*>(&fftw_make_planner_thread_safe));
     }
 };
 const FftwKeptLoaded fftwKeptLoaded;
+
+// The lock above guards the plans of this copy of the library only, while FFTW's planner is one per process:
+// the host, other plug-ins and another copy of this library (a test program that loads the plug-in) may
+// plan on threads of their own. FFTW's thread support makes every planner call in the process wait for the
+// one in progress; it is turned on before this copy's first plan. Its lock lives in the threads library,
+// which stays loaded as FFTW does.
+void makePlannerThreadSafe()
+{
+    static const bool madeSafe = [] {
+        fftwf_make_planner_thread_safe();
+        fftw_make_planner_thread_safe();
+        return true;
+    }();
+    (void) madeSafe;
+}
 
 bool overlaps(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
 {
@@ -108,37 +133,47 @@ struct RealFftPlans
 
 namespace
 {
+// Plans live as long as the library (the plug-in's module): every RealFft of a length shares them, and an
+// unload of the module destroys them.
+template <typename T>
+struct PlanCache
+{
+    ~PlanCache()
+    {
+        const std::lock_guard<std::mutex> guard(plannerLock());
+        plans.clear();
+    }
+    std::map<int, std::unique_ptr<detail::RealFftPlans<T>>> plans;
+};
+
+template <typename T>
+PlanCache<T>& planCache()
+{
+    static PlanCache<T> cache;
+    return cache;
+}
+
 template <typename T>
 const detail::RealFftPlans<T>* findOrMakePlans(int length)
 {
     using Complex = typename Fftw<T>::Complex;
-
-    // Plans live as long as the library (the plug-in's module): every RealFft of a length shares them,
-    // and an unload of the module destroys them.
-    struct Cache
-    {
-        ~Cache()
-        {
-            const std::lock_guard<std::mutex> guard(plannerLock());
-            plans.clear();
-        }
-        std::map<int, std::unique_ptr<detail::RealFftPlans<T>>> plans;
-    };
-    static Cache cacheOfLibrary;
-    auto* const cache = &cacheOfLibrary.plans;
+    auto* const cache = &planCache<T>().plans;
 
     std::lock_guard<std::mutex> guard(plannerLock());
+    makePlannerThreadSafe();
     auto found = cache->find(length);
     if (found != cache->end())
         return found->second.get();
 
+    // FFTW's own aligned arrays rather than the library's pools: this also runs on the thread that plans
+    // ahead, which may still be at work while the library unloads and its pools go.
     const std::size_t bins = std::size_t(length / 2 + 1);
-    auto* real = static_cast<T*>(vlib::malloc(sizeof(T) * std::size_t(length)));
-    auto* complex = static_cast<Complex*>(vlib::malloc(sizeof(Complex) * bins));
+    auto* real = static_cast<T*>(Fftw<T>::malloc(sizeof(T) * std::size_t(length)));
+    auto* complex = static_cast<Complex*>(Fftw<T>::malloc(sizeof(Complex) * bins));
     if (real == nullptr || complex == nullptr)
     {
-        vlib::free(real);
-        vlib::free(complex);
+        Fftw<T>::free(real);
+        Fftw<T>::free(complex);
         return nullptr;
     }
 
@@ -146,15 +181,103 @@ const detail::RealFftPlans<T>* findOrMakePlans(int length)
     auto plans = std::make_unique<detail::RealFftPlans<T>>();
     plans->forward = Fftw<T>::planForward(length, real, complex, FFTW_ESTIMATE | FFTW_PRESERVE_INPUT);
     plans->inverse = Fftw<T>::planInverse(length, complex, real, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-    vlib::free(real);
-    vlib::free(complex);
+    Fftw<T>::free(real);
+    Fftw<T>::free(complex);
 
     if (plans->forward == nullptr || plans->inverse == nullptr)
         return nullptr; // FFTW cannot fail for 1-D real plans; nothing to cache if it ever does
 
     return cache->emplace(length, std::move(plans)).first->second.get();
 }
+
+// The thread that plans ahead: started when lengths are queued and none runs, it ends when the queue is
+// empty. Made after the plan cache, so destroyed before it: an unload stops the thread after the plan in
+// progress and waits for it before the plans go.
+template <typename T>
+class AheadPlanner
+{
+public:
+    ~AheadPlanner()
+    {
+        std::thread last;
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            queue.clear();
+            last = std::move(thread);
+        }
+        if (last.joinable())
+            last.join();
+    }
+
+    void add(const std::vector<int>& lengths)
+    {
+        std::thread finished;
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            for (const int length : lengths)
+                if (length >= 1 && std::find(seen.begin(), seen.end(), length) == seen.end())
+                {
+                    seen.push_back(length);
+                    queue.push_back(length);
+                }
+            if (running || queue.empty())
+                return;
+            finished = std::move(thread); // it has left its loop
+            try
+            {
+                thread = std::thread([this] { run(); });
+                running = true;
+            }
+            catch (const std::system_error&)
+            {
+                queue.clear(); // no thread to be had: each length is planned when first used
+            }
+        }
+        if (finished.joinable())
+            finished.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;)
+        {
+            int length = 0;
+            {
+                const std::lock_guard<std::mutex> guard(mutex);
+                if (queue.empty())
+                {
+                    running = false;
+                    return;
+                }
+                length = queue.front();
+                queue.pop_front();
+            }
+            findOrMakePlans<T>(length);
+        }
+    }
+
+    std::mutex mutex;
+    std::thread thread;
+    bool running = false;
+    std::deque<int> queue;
+    std::vector<int> seen;
+};
+
+template <typename T>
+AheadPlanner<T>& aheadPlanner()
+{
+    planCache<T>(); // made first, destroyed last
+    static AheadPlanner<T> planner;
+    return planner;
+}
 } // namespace
+
+template <typename T>
+void RealFft<T>::planAhead(const std::vector<int>& lengths)
+{
+    aheadPlanner<T>().add(lengths);
+}
 
 template <typename T>
 RealFft<T>::~RealFft()

@@ -3,6 +3,7 @@
 #include "foundation/signals/VectorLibrary.h"
 
 #include <complex>
+#include <vector>
 
 namespace zolt::vlib
 {
@@ -41,6 +42,12 @@ public:
     // sizeErr, a failed allocation memAllocErr.
     Status init(int length);
     void release() noexcept;
+
+    // Plans the transforms of these lengths on a thread of the library's own, one after the other, and returns
+    // at once: for what a program will need shortly (its first preparation). An init meanwhile waits for the
+    // plan in progress only, and plans what is not reached yet itself. Lengths already planned or queued are
+    // skipped. Unloading the library stops the thread after the plan in progress.
+    static void planAhead(const std::vector<int>& lengths);
 
     bool isReady() const noexcept { return plans != nullptr; }
     int getLength() const noexcept { return length; }

@@ -1,8 +1,10 @@
 #include "foundation/signals/FourierTransform.h"
 #include "foundation/signals/VectorLibraryFFT.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <thread>
@@ -228,6 +230,56 @@ TEST(RealFft, TransformsFromSeveralThreadsAtOnce)
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(std::size(lengths), 0));
+}
+
+TEST(RealFft, LengthsPlannedAheadServeTransformsMadeWhileThePlanningRuns)
+{
+    // Lengths of no other test here, so that the thread plans them while the transforms below ask for them
+    // too, in the opposite order; lengths below 1 and repeats are passed over.
+    const std::vector<int> lengths = { 480, 96, 600, 810, 384, 2 };
+    vlib::RealFft<float>::planAhead({ 480, 0, 96, -3, 600, 810, 96, 384, 2 });
+    vlib::RealFft<float>::planAhead(lengths);
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back([&lengths] {
+            for (auto n = lengths.rbegin(); n != lengths.rend(); ++n)
+                checkAgainstDirectDft<float>(*n, 2e-6);
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
+TEST(RealFft, PlansWhileAnotherUserOfFftwPlansOnItsOwnThread)
+{
+    // A host or another plug-in may plan with FFTW itself, outside this library's lock; FFTW's planner is
+    // one per process and must not run twice at once.
+    vlib::RealFft<double> first;
+    ASSERT_EQ(first.init(8), vlib::status::noErr);
+
+    std::atomic<bool> done { false };
+    std::thread otherUser([&done] {
+        std::vector<double> real(3000);
+        std::vector<fftw_complex> bins(1501);
+        for (int n = 17; ! done.load(); n = n % 2990 + 37)
+            fftw_destroy_plan(fftw_plan_dft_r2c_1d(n, real.data(), bins.data(), FFTW_ESTIMATE));
+    });
+    int failures = 0;
+    for (int n = 200; n < 400; ++n)
+    {
+        const auto x = testSignal<double>(n, n);
+        vlib::RealFft<double> fft;
+        std::vector<std::complex<double>> spectrum(std::size_t(n / 2 + 1));
+        std::vector<double> back(static_cast<std::size_t>(n));
+        fft.init(n);
+        fft.forward(x.data(), spectrum.data());
+        fft.inverse(spectrum.data(), back.data());
+        for (int i = 0; i < n; ++i)
+            failures += std::abs(back[std::size_t(i)] / n - x[std::size_t(i)]) > 1e-12;
+    }
+    EXPECT_EQ(failures, 0);
+    done = true;
+    otherUser.join();
 }
 
 TEST(FourierTransform, StereoRoundTripIsScaledByTheLength)
