@@ -521,16 +521,13 @@ void RandomReverb::spreadWork(int blockSize)
 
 void RandomReverb::startFrame()
 {
-    inputQueue.peek(frameSamples, frameSize);
+    inputQueue.peekWindowed(frameSamples, frameSize, analysisWindow.getReadPointer(0));
     inputQueue.skip(hopSize);
 
     // The previous frame's transform back wrote beyond frameSize: the padding is made silent again.
-    const float* window = analysisWindow.getReadPointer(0);
     for (int c = 0; c < numInputs; ++c)
     {
         float* frame = frameSamples.getWritePointer(c);
-        for (int i = 0; i < frameSize; ++i)
-            frame[i] *= window[i];
         std::fill(frame + frameSize, frame + fftSize, 0.0f);
     }
 

@@ -95,6 +95,25 @@ void SampleFifo::peek(Signal32& destination, int numSamples) const
     }
 }
 
+void SampleFifo::peekWindowed(Signal32& destination, int numSamples, const float* window) const
+{
+    if (numSamples <= 0 || rows.empty())
+        return;
+
+    const int capacity = getCapacity();
+    const int first = std::min(numSamples, capacity - readPosition);
+    for (std::size_t c = 0; c < rows.size(); ++c)
+    {
+        float* target = destination.getWritePointer(static_cast<int>(c));
+        const float* older = rows[c].data() + readPosition;
+        for (int i = 0; i < first; ++i)
+            target[i] = older[i] * window[i];
+        const float* wrapped = rows[c].data();
+        for (int i = first; i < numSamples; ++i)
+            target[i] = wrapped[i - first] * window[i];
+    }
+}
+
 void SampleFifo::get(Signal32& destination, int numSamples)
 {
     peek(destination, numSamples);

@@ -32,6 +32,9 @@ public:
     /** Copies the first numSamples samples into samples 0 .. numSamples - 1 of each channel of destination,
         without consuming them; numSamples is at most getNumSamples(). */
     void peek(Signal32& destination, int numSamples) const;
+    /** As peek, each copied sample multiplied by the window's sample of the same index (window has at least
+        numSamples samples). */
+    void peekWindowed(Signal32& destination, int numSamples, const float* window) const;
     /** As peek, then consumes them. */
     void get(Signal32& destination, int numSamples);
     /** Consumes numSamples samples (everything when numSamples exceeds the content). */
