@@ -555,19 +555,26 @@ bool RandomReverb::runFrameStage()
     }
     else if (stage == numInputs)
     {
-        // The spectral pass in four steps; the input spectrum is read only in this one, so the shaped noise
+        // The spectral pass in six steps; the input spectrum is read only in this one, so the shaped noise
         // may take its rows.
         measureInputMagnitudes(frameSpectrum);
     }
-    else if (stage == numInputs + 1 || stage == numInputs + 2)
+    else if (stage < numInputs + 5)
     {
-        // The fast envelope, then the slow one (only above 100 % spread).
+        // The fast envelope follows the magnitudes and is mapped to the bins, then the slow one (only above
+        // 100 % spread).
+        const int step = stage - numInputs - 1;
         const bool wide = frameSettings.spread > 100.0f;
-        const bool slow = stage == numInputs + 2;
+        const bool slow = step >= 2;
         if (wide || ! slow)
-            processMagnitudes(inputMagnitudes, slow ? wideEnvelope : envelope, wide, slow, frameSettings);
+        {
+            if (step % 2 == 0)
+                followMagnitudes(inputMagnitudes, wide, slow, frameSettings);
+            else
+                makeEnvelope(slow ? wideEnvelope : envelope, slow, frameSettings);
+        }
     }
-    else if (stage == numInputs + 3)
+    else if (stage == numInputs + 5)
     {
         shapeNoise(noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum, frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
@@ -685,8 +692,7 @@ void RandomReverb::smoothLogScale(Signal32& state)
     convolveCentred(smoothingKernel, points, points, n, kernelScratch);
 }
 
-void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& envelope, bool wide, bool slow,
-                                     const FrameSettings& settings)
+void RandomReverb::followMagnitudes(const Signal32& magnitudes, bool wide, bool slow, const FrameSettings& settings)
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
@@ -711,33 +717,38 @@ void RandomReverb::processMagnitudes(const Signal32& magnitudes, Signal32& envel
         magnitudeState = copyOf(*current);
     if (! slow && ! haveSameShape(wideMagnitudeState, *current))
         wideMagnitudeState = copyOf(*current);
+    if (frozen)
+        return;
+
     Signal32& stateSignal = slow ? wideMagnitudeState : magnitudeState;
+    const float* v = current->getReadPointer(0);
+    const float* feedback = feedbackMagnitudes.getReadPointer(0);
+    const float rise = 1.0f - buildUpGain;
+    if (logDomain)
+        smoothLogScale(stateSignal);
+    float* state = stateSignal.getWritePointer(0);
 
-    if (! frozen)
+    // Above 100 % spread the fast envelope falls faster and the slow one slower than the reverb time.
+    float fall = 1.0f - decayGain;
+    if (wide)
     {
-        const float* v = current->getReadPointer(0);
-        const float* feedback = feedbackMagnitudes.getReadPointer(0);
-        const float rise = 1.0f - buildUpGain;
-
-        if (logDomain)
-            smoothLogScale(stateSignal);
-        float* state = stateSignal.getWritePointer(0);
-
-        // Above 100 % spread the fast envelope falls faster and the slow one slower than the reverb time.
-        float fall = 1.0f - decayGain;
-        if (wide)
-        {
-            const float f = std::pow(1.1f, std::max((settings.spread - 100.0f) / 50.0f, 0.0f));
-            fall = 1.0f - MathEx::reverbTimeToGain(slow ? f * time : time / f, hopTime);
-        }
-        for (int k = 0; k < n; ++k)
-        {
-            const float d = v[k] - state[k];
-            state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fall)) * feedback[k];
-        }
+        const float f = std::pow(1.1f, std::max((settings.spread - 100.0f) / 50.0f, 0.0f));
+        fall = 1.0f - MathEx::reverbTimeToGain(slow ? f * time : time / f, hopTime);
     }
+    for (int k = 0; k < n; ++k)
+    {
+        const float d = v[k] - state[k];
+        state[k] = (state[k] + (std::max(d, 0.0f) * rise + std::min(d, 0.0f) * fall)) * feedback[k];
+    }
+}
+
+void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, const FrameSettings& settings)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+    const Signal32& stateSignal = slow ? wideMagnitudeState : magnitudeState;
 
     // The decay over one frame of four hops.
+    const float decayGain = MathEx::reverbTimeToGain(settings.reverbTime, hopTime);
     const float c = 1.0f - decayGain;
     const float frameDecay = std::pow(1.0f - c, 4.0f);
     const float* equalizer = equalizerResponse.getReadPointer(0);
