@@ -555,26 +555,26 @@ bool RandomReverb::runFrameStage()
     }
     else if (stage == numInputs)
     {
-        // The spectral pass in six steps; the input spectrum is read only in this one, so the shaped noise
+        // The spectral pass in eight steps; the input spectrum is read only in this one, so the shaped noise
         // may take its rows.
         measureInputMagnitudes(frameSpectrum);
     }
-    else if (stage < numInputs + 5)
+    else if (stage < numInputs + numSpectralStages - 1)
     {
-        // The fast envelope follows the magnitudes and is mapped to the bins, then the slow one (only above
-        // 100 % spread).
+        // The fast envelope follows the magnitudes and is mapped to the bins in two halves, then the slow one
+        // (only above 100 % spread).
         const int step = stage - numInputs - 1;
         const bool wide = frameSettings.spread > 100.0f;
-        const bool slow = step >= 2;
+        const bool slow = step >= 3;
         if (wide || ! slow)
         {
-            if (step % 2 == 0)
+            if (step % 3 == 0)
                 followMagnitudes(inputMagnitudes, wide, slow, frameSettings);
             else
-                makeEnvelope(slow ? wideEnvelope : envelope, slow, frameSettings);
+                makeEnvelope(slow ? wideEnvelope : envelope, slow, step % 3 - 1, frameSettings);
         }
     }
-    else if (stage == numInputs + 5)
+    else if (stage == numInputs + numSpectralStages - 1)
     {
         shapeNoise(noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum, frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
@@ -742,10 +742,12 @@ void RandomReverb::followMagnitudes(const Signal32& magnitudes, bool wide, bool 
     }
 }
 
-void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, const FrameSettings& settings)
+void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, int half, const FrameSettings& settings)
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
     const Signal32& stateSignal = slow ? wideMagnitudeState : magnitudeState;
+    const int begin = half == 0 ? 0 : numBins / 2;
+    const int end = half == 0 ? numBins / 2 : numBins;
 
     // The decay over one frame of four hops.
     const float decayGain = MathEx::reverbTimeToGain(settings.reverbTime, hopTime);
@@ -754,14 +756,16 @@ void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, const FrameSettin
     const float* equalizer = equalizerResponse.getReadPointer(0);
 
     if (logDomain)
-        fromLogScale->apply(stateSignal, envelope);
+        fromLogScale->apply(stateSignal, envelope, begin, end - begin);
     else
-        copySamples(stateSignal, envelope);
+        std::copy(stateSignal.getReadPointer(0) + begin, stateSignal.getReadPointer(0) + end,
+                  envelope.getWritePointer(0) + begin);
     float* e = envelope.getWritePointer(0);
-    for (int k = 0; k < numBins; ++k)
+    for (int k = begin; k < end; ++k)
         e[k] = (e[k] * frameDecay) * equalizer[k];
 
-    if (! slow && settings.swirl < 0.0f)
+    // Sharpening reads the neighbouring bins: it runs once both halves are there.
+    if (! slow && half == 1 && settings.swirl < 0.0f)
     {
         convolveCentred(sharpeningKernel, e, e, numBins, kernelScratch);
         for (int k = 0; k < numBins; ++k)

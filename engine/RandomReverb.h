@@ -127,15 +127,16 @@ private:
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
     void spreadWork(int blockSize);
     /** The spectral pass: the input's magnitudes; the fast envelope that follows them, on its own scale, and
-        the envelope mapped to the bins; the same for the slow envelope; the noise under the envelopes (into the
-        output spectrum, which may hold the input). */
-    static constexpr int numSpectralStages = 6;
+        the envelope mapped to the bins in two halves; the same for the slow envelope; the noise under the
+        envelopes (into the output spectrum, which may hold the input). */
+    static constexpr int numSpectralStages = 8;
     void measureInputMagnitudes(const ComplexSignal32& input);
     void shapeNoise(const ComplexSignal32& noise, ComplexSignal32& output, const FrameSettings& settings);
     /** One of the envelopes, the fast (first) or the slow one, which only a wide spread uses: its state
         follows the magnitudes, then becomes the envelope of the bins. */
     void followMagnitudes(const Signal32& magnitudes, bool wide, bool slow, const FrameSettings& settings);
-    void makeEnvelope(Signal32& envelope, bool slow, const FrameSettings& settings);
+    /** Half 0 or 1 of the envelope's bins. */
+    void makeEnvelope(Signal32& envelope, bool slow, int half, const FrameSettings& settings);
     void smoothLogScale(Signal32& state);
     void takeChangedFlags();
 

@@ -73,11 +73,18 @@ audio::Signal32 MapScale::apply(const audio::Signal32& x) const
 
 void MapScale::apply(const audio::Signal32& x, audio::Signal32& y) const
 {
+    apply(x, y, 0, static_cast<int>(entries.size()));
+}
+
+void MapScale::apply(const audio::Signal32& x, audio::Signal32& y, int firstOutput, int count) const
+{
+    const auto begin = static_cast<size_t>(std::max(firstOutput, 0));
+    const auto end = std::min(static_cast<size_t>(std::max(firstOutput + count, 0)), entries.size());
     for (int c = 0; c < x.getNumChannels(); ++c)
     {
         const float* in = x.getReadPointer(c);
         float* out = y.getWritePointer(c);
-        for (size_t k = 0; k < entries.size(); ++k)
+        for (size_t k = begin; k < end; ++k)
         {
             const LinearMapEntry& entry = entries[k];
             out[k] = vo::dotProduct(entry.weights.data(), in + entry.firstInput,

@@ -36,6 +36,10 @@ public:
     /** As above into y, which has x's channel count and the number of output points. */
     void apply(const audio::Signal32& x, audio::Signal32& y) const;
 
+    /** As above for output points firstOutput .. firstOutput + count - 1 only, so that a long map can
+        run in pieces; the other points of y are left as they are. */
+    void apply(const audio::Signal32& x, audio::Signal32& y, int firstOutput, int count) const;
+
     int getNumInputPoints() const { return inputPoints; }
     const std::vector<LinearMapEntry>& getEntries() const { return entries; }
 

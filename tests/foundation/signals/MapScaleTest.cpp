@@ -119,6 +119,18 @@ TEST(MapScaleTests, ApplyWeightsEveryChannel)
     whole.createInterpolationMap(4, 1, identity);
     EXPECT_FLOAT_EQ(whole.apply(x).getReadPointer(0)[0], (1.0f + 2.0f + 4.0f) / 3.0f); // inputs 0 .. 2
 
+    // In pieces: only the points asked for are written, each as the whole map writes it; a range beyond the
+    // ends is cut to them.
+    Signal32 pieces(2, 3, 99.0f);
+    map.apply(x, pieces, 1, 1);
+    EXPECT_EQ(pieces.getReadPointer(0)[0], 99.0f);
+    EXPECT_EQ(pieces.getReadPointer(0)[2], 99.0f);
+    map.apply(x, pieces, -1, 2);
+    map.apply(x, pieces, 2, 5);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(pieces.getReadPointer(c)[k], y.getReadPointer(c)[k]) << c << ", " << k;
+
     EXPECT_FALSE(map.apply(Signal32()).hasStorage());
     EXPECT_THROW(map.createInterpolationMap(4, 3, std::function<double(double)>()), std::bad_function_call);
 }
