@@ -52,12 +52,22 @@ void zeroSamples(Signal32& signal)
         std::fill_n(signal.getWritePointer(c), signal.getNumSamples(), 0.0f);
 }
 
-/** A signal of the given shape holding every sample of `source`'s first channel (its own storage). */
-Signal32 copyOf(const Signal32& source)
+/** Gives `state` the shape and samples of `source`, in its own storage when that is large enough. */
+void restartFrom(const Signal32& source, Signal32& state)
 {
-    Signal32 copy(source.getNumChannels(), source.getNumSamples());
-    copySamples(source, copy);
-    return copy;
+    state.ensureDimensions(source.getNumChannels(), source.getNumSamples());
+    copySamples(source, state);
+}
+
+/** Storage for one channel of `capacity` samples under `signal`, which keeps its shape (not its samples). */
+void reserveSamples(Signal32& signal, int capacity)
+{
+    const auto& data = signal.getData();
+    if (data != nullptr && data->channelCapacity >= 1 && data->sampleCapacity >= capacity)
+        return;
+    Signal32 storage(1, capacity);
+    storage.ensureDimensions(std::min(signal.getNumChannels(), 1), std::min(signal.getNumSamples(), capacity));
+    signal = storage;
 }
 
 std::mutex frequencyScaleMapsMutex; // constant-initialised and trivially destroyed
@@ -180,6 +190,9 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
             static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
 
     std::tie(toLogScale, fromLogScale) = getFrequencyScaleMaps(sampleRate, numBins, numLogPoints);
+    // Room for the envelopes on either scale, so that the first frame, which starts them, allocates nothing.
+    reserveSamples(magnitudeState, std::max(numBins, numLogPoints));
+    reserveSamples(wideMagnitudeState, std::max(numBins, numLogPoints));
 
     feedbackMagnitudes = Signal32();
     equalizerResponse = Signal32();
@@ -209,14 +222,14 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
         spectrum = ComplexSignal32(numOutputs, numBins);
     frameSamples = Signal32(std::max(numInputs, numOutputs), fftSize, 0.0f);
     frameSpectrum = ComplexSignal32(std::max(numInputs, numOutputs), numBins);
-    outputBlock = Signal32(numOutputs, 0);
+    outputBlock = Signal32(numOutputs, maximumBlockSize);
     inputMagnitudes = Signal32(1, numBins, 0.0f);
     logMagnitudes = Signal32(1, numLogPoints, 0.0f);
     envelope = Signal32(1, numBins, 0.0f);
     wideEnvelope = Signal32(1, numBins, 0.0f);
     wideNoise.assign(static_cast<std::size_t>(numBins), {});
-    inputQueue.configure(numInputs, 2 * (hopSize + frameSize));
-    outputQueue.configure(numOutputs, 2 * (hopSize + frameSize));
+    inputQueue.configure(numInputs, getQueueCapacity());
+    outputQueue.configure(numOutputs, getQueueCapacity());
 
     // Plan the transform here, not on the audio thread.
     fourierTransform.allocate(fftSize, true);
@@ -254,6 +267,26 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     updateState();
     updateDue = true;
     return true;
+}
+
+void RandomReverb::setMaximumBlockSize(int samples)
+{
+    std::lock_guard<std::recursive_mutex> lock(processingMutex);
+    maximumBlockSize = std::max(samples, 0);
+    if (fftSize > 0)
+    {
+        inputQueue.setCapacity(getQueueCapacity());
+        outputQueue.setCapacity(getQueueCapacity());
+        outputBlock.ensureDimensions(numOutputs, maximumBlockSize);
+    }
+}
+
+int RandomReverb::getQueueCapacity() const
+{
+    // The input queue holds the hop + frame priming zeros and a block at most, and less once frames are
+    // taken; the output queue holds what the delay has not yet given out of the input received, with the
+    // block about to be read.
+    return hopSize + frameSize + (maximumBlockSize > 0 ? maximumBlockSize : hopSize + frameSize);
 }
 
 void RandomReverb::reset()
@@ -714,9 +747,9 @@ void RandomReverb::followMagnitudes(const Signal32& magnitudes, bool wide, bool 
 
     // An envelope that never ran, or whose scale changed, starts at the current input.
     if (! slow && ! haveSameShape(magnitudeState, *current))
-        magnitudeState = copyOf(*current);
+        restartFrom(*current, magnitudeState);
     if (! slow && ! haveSameShape(wideMagnitudeState, *current))
-        wideMagnitudeState = copyOf(*current);
+        restartFrom(*current, wideMagnitudeState);
     if (frozen)
         return;
 

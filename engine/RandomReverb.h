@@ -51,6 +51,10 @@ public:
     /** One channel per output speaker and exactly as many samples as the input, for any block length. The
         flag has no effect. */
     Signal32 process(const Signal32& input, bool flag) override;
+    /** Sizes the sample queues and the output, now and at every setFormat, for blocks of up to `samples` (0,
+        the default, for blocks of up to hop + frame samples in the queues): blocks up to that length then
+        allocate nothing (the caller lets go of a result before the next call). */
+    void setMaximumBlockSize(int samples);
 
     /** hop + frame samples (0 before the first accepted format). */
     int getMinimumEarlyReflectionLength() const override;
@@ -139,6 +143,8 @@ private:
     void makeEnvelope(Signal32& envelope, bool slow, int half, const FrameSettings& settings);
     void smoothLogScale(Signal32& state);
     void takeChangedFlags();
+    /** What a sample queue holds at most: the hop + frame samples of the spectral path's delay and a block. */
+    int getQueueCapacity() const;
 
     std::recursive_mutex processingMutex;
     NoiseGenerator noiseGenerator;
@@ -154,6 +160,7 @@ private:
     double sampleRate = 0.0;
     float hopTime = 0.0f;
 
+    int maximumBlockSize = 0;
     SampleFifo inputQueue;
     SampleFifo outputQueue;
     Signal32 noiseStream;  // output channels x fftSize: a ring of the noise not yet consumed

@@ -169,6 +169,7 @@ void Reverberation::prepareForLongestBlock()
     dispersionFilter->prepare(samples);
     spareDispersionFilter->prepare(samples);
     std::atomic_load(&earlyReflections)->setMaximumBlockSize(samples);
+    randomReverb.setMaximumBlockSize(samples);
     fdnReverb.setMaximumBlockSize(samples);
     if (formatAccepted)
         reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());

@@ -18,27 +18,28 @@ void SampleFifo::clear()
     size = 0;
 }
 
-void SampleFifo::reserve(int numSamples)
+void SampleFifo::setCapacity(int numSamples)
 {
     const int capacity = getCapacity();
-    if (numSamples <= capacity)
+    numSamples = std::max({ numSamples, size, 1 });
+    if (numSamples == capacity)
         return;
 
-    const int newCapacity = std::max(numSamples, 2 * capacity);
     for (auto& row : rows)
     {
-        std::vector<float> grown(static_cast<std::size_t>(newCapacity), 0.0f);
+        std::vector<float> resized(static_cast<std::size_t>(numSamples), 0.0f);
         const int first = std::min(size, capacity - readPosition);
-        std::memcpy(grown.data(), row.data() + readPosition, sizeof(float) * static_cast<std::size_t>(first));
-        std::memcpy(grown.data() + first, row.data(), sizeof(float) * static_cast<std::size_t>(size - first));
-        row.swap(grown);
+        std::memcpy(resized.data(), row.data() + readPosition, sizeof(float) * static_cast<std::size_t>(first));
+        std::memcpy(resized.data() + first, row.data(), sizeof(float) * static_cast<std::size_t>(size - first));
+        row.swap(resized);
     }
     readPosition = 0;
 }
 
 SampleFifo::Span SampleFifo::makeRoom(int numSamples)
 {
-    reserve(size + numSamples);
+    if (size + numSamples > getCapacity())
+        setCapacity(std::max(size + numSamples, 2 * getCapacity()));
     const int capacity = getCapacity();
     const int writePosition = (readPosition + size) % capacity;
     size += numSamples;

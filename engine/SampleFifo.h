@@ -16,6 +16,9 @@ public:
     void configure(int numChannels, int capacity);
     /** Drops every sample; channel count and capacity stay. */
     void clear();
+    /** Makes the capacity numSamples (or the content, if that is more), keeping the content: adding up to
+        that allocates nothing. */
+    void setCapacity(int numSamples);
 
     int getNumChannels() const { return static_cast<int>(rows.size()); }
     int getNumSamples() const { return size; }
@@ -48,7 +51,6 @@ private:
         int beforeWrap;
     };
 
-    void reserve(int numSamples);
     /** Grows the ring as needed and counts numSamples more samples in; the caller writes them. */
     Span makeRoom(int numSamples);
 

@@ -2,6 +2,7 @@
 
 #include "engine/ReverbMeasurements.h"
 #include "engine/ReverberationParameterIds.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,39 @@ TEST_F(RandomReverbTest, BlockPatternChangesNeitherLengthNorOutput)
 // A frame's work may be finished blocks after its input was complete; it still reads the parameter values of
 // the block that completed it, so a change reaches the same frames whether the frames are finished at once
 // (long blocks) or spread over many short blocks.
+// The sample queues are sized for the block length the reverb is prepared for (before or after its format
+// is set, as hosts and the engine do either): blocks of any length up to it never make them grow.
+TEST(RandomReverbPreparation, BlocksUpToThePreparedLengthAllocateNothing)
+{
+    for (const bool formatFirst : { false, true })
+        for (const int maximum : { 64, 1024, 4096, 16384 })
+        {
+            SCOPED_TRACE(::testing::Message() << "maximum " << maximum << (formatFirst ? ", format first" : ""));
+            RandomReverb reverb;
+            reverb.setNoiseSeed(3);
+            if (! formatFirst)
+                reverb.setMaximumBlockSize(maximum);
+            ASSERT_TRUE(reverb.setFormat(makeFormat(sampleRate, 2), makeFormat(sampleRate, 2)));
+            if (formatFirst)
+                reverb.setMaximumBlockSize(maximum);
+
+            const Signal32 noise = makeNoise(2, maximum, 4);
+            std::mt19937 random(5);
+            std::uniform_int_distribution<int> length(1, maximum);
+            zolt::testing::AllocationCounter allocations;
+            for (int processed = 0, b = 0; processed < int(4 * sampleRate); ++b)
+            {
+                // Whole maximum blocks in a row as well as random lengths.
+                const int n = (b / 8) % 2 == 0 ? maximum : length(random);
+                const Signal32 block = noise.extractSection(0, n);
+                const zolt::testing::AllocationCounter::Scope counting(allocations);
+                reverb.process(block, false);
+                processed += n;
+            }
+            EXPECT_EQ(allocations.getCount(), 0) << allocations.describe();
+        }
+}
+
 TEST(RandomReverbParameterChanges, ReachTheSameFramesWhateverTheBlockLength)
 {
     const Signal32 input = makeNoise(2, 4 * 48000, 13);
