@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -253,7 +254,14 @@ private:
                 length = queue.front();
                 queue.pop_front();
             }
-            findOrMakePlans<T>(length);
+            try
+            {
+                findOrMakePlans<T>(length);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // Out of memory: the length is planned when first used, where the failure is reported.
+            }
         }
     }
 
