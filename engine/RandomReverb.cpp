@@ -19,6 +19,14 @@ namespace zolt::audio {
 
 namespace ids = reverb_parameters;
 
+/** The windows of one frame geometry, one channel each: every channel of a side uses the same window. */
+struct SpectralWindows
+{
+    Signal32 analysis;
+    Signal32 noise;
+    Signal32 synthesis;
+};
+
 namespace {
 
 constexpr double stateUpdateInterval = 0.1;  // seconds of processed audio between state updates
@@ -71,6 +79,7 @@ void reserveSamples(Signal32& signal, int capacity)
 }
 
 std::mutex frequencyScaleMapsMutex; // constant-initialised and trivially destroyed
+std::mutex spectralWindowsMutex;     // as is this one
 
 /** The maps from bins to log points and back for a sample rate. They cost thousands of small allocations to
     build and never change, so each geometry is built once while the library (the plug-in's module) is
@@ -99,6 +108,37 @@ getFrequencyScaleMaps(double sampleRate, int numBins, int numLogPoints)
         return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist;
     });
     return cache->emplace(key, Maps(std::move(toLog), std::move(fromLog))).first->second;
+}
+
+/** The windows of a frame geometry. They never change, so each geometry's are made once while the library
+    is loaded, and shared. */
+std::shared_ptr<const SpectralWindows> getSpectralWindows(int frameSize, int fftSize)
+{
+    static std::map<std::pair<int, int>, std::shared_ptr<const SpectralWindows>> cacheOfLibrary;
+    auto* const cache = &cacheOfLibrary;
+    std::lock_guard<std::mutex> guard(spectralWindowsMutex);
+    const auto key = std::make_pair(frameSize, fftSize);
+    if (const auto found = cache->find(key); found != cache->end())
+        return found->second;
+
+    auto windows = std::make_shared<SpectralWindows>();
+    // A Hann window of two hops divided by the rising part of the noise window, scaled by 1 / frame: its
+    // copies a hop apart add up to a constant, and it undoes the noise window where the frame is used.
+    const int halfFrame = frameSize / 2;
+    const Signal32 hann = WindowFunctions::generateHanningWindow(1, halfFrame);
+    const Signal32 rootHann = WindowFunctions::generateSqrtHanningWindow(1, fftSize);
+    const float scale = 1.0f / static_cast<float>(frameSize);
+    windows->synthesis = Signal32(1, frameSize, 0.0f);
+    {
+        float* window = windows->synthesis.getWritePointer(0);
+        const float* h = hann.getReadPointer(0);
+        const float* r = rootHann.getReadPointer(0);
+        for (int i = 0; i < halfFrame; ++i)
+            window[i] = (h[i] / r[i]) * scale;
+    }
+    windows->noise = rootHann;
+    windows->analysis = WindowFunctions::generateSqrtHanningWindow(1, frameSize);
+    return cache->emplace(key, std::move(windows)).first->second;
 }
 
 /** Centred convolution of one channel with a symmetric kernel of odd length, the ends extended by their edge
@@ -197,22 +237,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     feedbackMagnitudes = Signal32();
     equalizerResponse = Signal32();
 
-    // A Hann window of two hops divided by the rising part of the noise window, scaled by 1 / frame: its
-    // copies a hop apart add up to a constant, and it undoes the noise window where the frame is used.
-    const int halfFrame = frameSize / 2;
-    const Signal32 hann = WindowFunctions::generateHanningWindow(1, halfFrame);
-    const Signal32 rootHann = WindowFunctions::generateSqrtHanningWindow(1, fftSize);
-    const float scale = 1.0f / static_cast<float>(frameSize);
-    synthesisWindow = Signal32(1, frameSize, 0.0f);
-    {
-        float* window = synthesisWindow.getWritePointer(0);
-        const float* h = hann.getReadPointer(0);
-        const float* r = rootHann.getReadPointer(0);
-        for (int i = 0; i < halfFrame; ++i)
-            window[i] = (h[i] / r[i]) * scale;
-    }
-    noiseWindow = rootHann;
-    analysisWindow = WindowFunctions::generateSqrtHanningWindow(1, frameSize);
+    windows = getSpectralWindows(frameSize, fftSize);
 
     noiseStream = Signal32(numOutputs, fftSize, 0.0f);
     noiseStreamStart = 0;
@@ -392,7 +417,7 @@ bool RandomReverb::runNoiseStage()
             noiseStreamLength = fftSize;
         }
 
-        const float* window = noiseWindow.getReadPointer(0);
+        const float* window = windows->noise.getReadPointer(0);
         const int beforeWrap = fftSize - noiseStreamStart;
         for (int c = 0; c < numOutputs; ++c)
         {
@@ -554,7 +579,7 @@ void RandomReverb::spreadWork(int blockSize)
 
 void RandomReverb::startFrame()
 {
-    inputQueue.peekWindowed(frameSamples, frameSize, analysisWindow.getReadPointer(0));
+    inputQueue.peekWindowed(frameSamples, frameSize, windows->analysis.getReadPointer(0));
     inputQueue.skip(hopSize);
 
     // The previous frame's transform back wrote beyond frameSize: the padding is made silent again.
@@ -622,7 +647,7 @@ bool RandomReverb::runFrameStage()
     {
         // Overlap-add: only the first two hops of the synthesis window are non-zero. The LFE speaker gets no
         // tail.
-        const float* synthesis = synthesisWindow.getReadPointer(0);
+        const float* synthesis = windows->synthesis.getReadPointer(0);
         const int used = 2 * hopSize;
         for (int c = 0; c < numOutputs; ++c)
         {

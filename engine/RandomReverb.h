@@ -19,6 +19,8 @@
 
 namespace zolt::audio {
 
+struct SpectralWindows;
+
 /** The spectral random reverb "Zoziz Oriz", the engine's default late reverb. It cuts the input into frames
     of four hops (a hop is 50 ms), measures one magnitude spectrum per frame, follows it with a per-bin
     envelope that rises at the build-up rate ("Room Size" x "Bloom") and falls at the reverb-time rate
@@ -174,10 +176,8 @@ private:
     Signal32 feedbackMagnitudes;
     Signal32 equalizerResponse;
 
-    // One channel each: every channel of a side uses the same window.
-    Signal32 analysisWindow;
-    Signal32 noiseWindow;
-    Signal32 synthesisWindow;
+    // The analysis, noise and synthesis windows, shared by every reverb of the same geometry.
+    std::shared_ptr<const SpectralWindows> windows;
 
     Signal32 noiseFrame;
     std::array<ComplexSignal32, maxNoiseSpectra> noiseSpectra;
