@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -110,16 +111,25 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
     const bool denormalsAreZero = vlib::getDenormalsAreZero();
 
     std::vector<std::thread> helpers;
+    // What a helper throws (a failed allocation) is rethrown by the caller, as if it had designed alone.
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(numThreads));
     int end = numChannels;
     for (int t = numThreads - 1; t > 0; --t)
     {
         const int first = numChannels * t / numThreads;
         try
         {
-            helpers.emplace_back([&, first, end] {
+            helpers.emplace_back([&, t, first, end] {
                 vlib::setFlushToZero(flushToZero);
                 vlib::setDenormalsAreZero(denormalsAreZero);
-                designChannels(x, spectrum, envelope, first, end);
+                try
+                {
+                    designChannels(x, spectrum, envelope, first, end);
+                }
+                catch (...)
+                {
+                    failures[std::size_t(t)] = std::current_exception();
+                }
             });
         }
         catch (const std::system_error&)
@@ -142,6 +152,9 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
         throw;
     }
     joinHelpers();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 } // namespace
 
