@@ -21,7 +21,7 @@ echo "Installed $installed"
 mkdir -p build/renders
 for program in Plate Room Hall "Lush hall"; do
     name="${program// /-}"
-    xvfb-run -a -s "-screen 0 1280x1024x24" \
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         build/tools/zolt_vst3_host "$installed" --render "build/renders/$name.wav" \
         --signal burst --length 1 --tail 8 --rate 48000 --block 512 --set "Program=$program" --set "Mix=100" \
         --screenshot "build/renders/$name.png"

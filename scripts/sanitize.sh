@@ -18,5 +18,5 @@ export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:detect_stack_use_after_r
 export LSAN_OPTIONS="suppressions=$suppressions/leaks.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$(nproc)" "$@"
