@@ -41,6 +41,9 @@ public:
         up to it then allocate nothing. */
     void setMaximumBlockSize(int samples);
 
+    /** See FirFilter::setWorkDoneElsewhere: the late reverb's uneven work in the coming block. */
+    void setWorkDoneElsewhere(long long transformedLength) { convolver.setWorkDoneElsewhere(transformedLength); }
+
     /** Builds the responses from the current parameters, formats and late reverb. */
     void updateEarlyReflections();
 

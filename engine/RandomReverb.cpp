@@ -398,6 +398,7 @@ bool RandomReverb::runNoiseStage()
     {
         if (numNoiseSpectra >= maxNoiseSpectra)
             return false;
+        transformedInBlock += fftSize;
         noiseSlot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
 
         // The stream is a ring of fftSize samples per channel whose oldest sample is at noiseStreamStart: a hop
@@ -434,6 +435,7 @@ bool RandomReverb::runNoiseStage()
         return false;
     }
 
+    transformedInBlock += fftSize;
     fourierTransform.forwardReal(noiseFrame, noiseStage, noiseSpectra[static_cast<std::size_t>(noiseSlot)]);
     if (++noiseStage < numOutputs)
         return false;
@@ -528,6 +530,7 @@ Signal32 RandomReverb::process(const Signal32& input, bool /*flag*/)
     if (fftSize <= 0)
         return Signal32(getOutputFormat().getNumChannels(), n, 0.0f);
 
+    transformedInBlock = 0;
     updateState();
     processedTime += static_cast<double>(n) / sampleRate;
 
@@ -606,6 +609,7 @@ bool RandomReverb::runFrameStage()
     const int stage = frameStage;
     if (stage == noFrame)
         return true;
+    transformedInBlock += fftSize;
 
     if (stage < numInputs)
     {

@@ -53,6 +53,8 @@ public:
     /** One channel per output speaker and exactly as many samples as the input, for any block length. The
         flag has no effect. */
     Signal32 process(const Signal32& input, bool flag) override;
+    /** Each step of a frame or noise spectrum counts as one transform of the frame's size. */
+    long long getTransformedLengthOfLastBlock() const override { return transformedInBlock; }
     /** Sizes the sample queues and the output, now and at every setFormat, for blocks of up to `samples` (0,
         the default, for blocks of up to hop + frame samples in the queues): blocks up to that length then
         allocate nothing (the caller lets go of a result before the next call). */
@@ -187,6 +189,7 @@ private:
     int noiseSlot = 0;        // where that spectrum goes
 
     int frameStage = noFrame; // next step of the frame under way, noFrame for none
+    long long transformedInBlock = 0; // the steps' work in the last block, as a transformed length
     FrameSettings frameSettings;
 
     // One frame's steps use these in turn: the windowed input (zero beyond frameSize) and its spectrum, then

@@ -4,6 +4,7 @@
 #include "foundation/signals/VectorOperations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zolt::audio
 {
@@ -724,8 +725,9 @@ void FirFilter::runTailPartitions(int n, Form form)
     // Every partition takes its complete segments and runs the steps its own schedule makes due; then,
     // while this call's work is below the mean work of a call, the steps due soonest run ahead of time,
     // so that the calls where several partitions' steps fall due find less left. Work counts as the
-    // length transformed, so a partition's share of the mean call is a job's per segment times n.
-    long long mean = 0, spent = 0;
+    // length transformed, so a partition's share of the mean call is a job's per segment times n; work
+    // another processor did in this call counts as spent.
+    long long mean = 0, spent = std::exchange(workDoneElsewhere, 0);
     for (auto& partition : partitions)
     {
         if (!partition->isActive())

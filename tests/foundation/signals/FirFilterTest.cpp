@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -648,6 +649,49 @@ TEST(FirFilterTests, TailPartitionsSpreadTheirTransformsOverLaterCalls)
 
         EXPECT_LE(mostInACall, total / calls + longestStep) << context << ": mean " << total / calls;
     }
+}
+
+// Work another processor did in a call counts as spent: in such calls the filter runs only the steps that fall
+// due and leaves those it could run ahead of time to the other calls. The steps are the same, so the output is
+// too, bit for bit.
+TEST(FirFilterTests, WorkDoneElsewhereLeavesTheStepsAheadOfTimeToOtherCalls)
+{
+    const auto irs = makeResponses(12000, 73);
+    FirFilter plain, hinted;
+    for (FirFilter* filter : { &plain, &hinted })
+    {
+        filter->setLoadDistribution(true, 4);
+        filter->setMultipleIRs(irs);
+    }
+    const Signal32 x = makeInput(6 * 8192, 1, 74);
+    const int blockSize = 64;
+
+    long long transformedBefore = 0, inHintedCalls = 0, inOtherCalls = 0;
+    int hintedCalls = 0, otherCalls = 0;
+    for (int position = 0, call = 0; position + blockSize <= x.getNumSamples(); position += blockSize, ++call)
+    {
+        const Signal32 block = x.extractSection(position, blockSize);
+        const bool hint = call % 4 == 0;
+        if (hint)
+            hinted.setWorkDoneElsewhere(1 << 20);
+        const Signal32 expected = plain.processSummed(block);
+        const Signal32 y = hinted.processSummed(block);
+        for (int j = 0; j < y.getNumChannels(); ++j)
+            ASSERT_EQ(0, std::memcmp(y.getReadPointer(j), expected.getReadPointer(j), sizeof(float) * blockSize))
+                << "call " << call;
+
+        long long transformed = 0;
+        for (int i = 0; i < hinted.getNumPartitions(); ++i)
+            transformed += hinted.getPartition(i).getTransformedLength();
+        if (position >= 8192)
+        {
+            (hint ? inHintedCalls : inOtherCalls) += transformed - transformedBefore;
+            ++(hint ? hintedCalls : otherCalls);
+        }
+        transformedBefore = transformed;
+    }
+    EXPECT_LT(inHintedCalls / hintedCalls * 2, inOtherCalls / otherCalls)
+        << inHintedCalls / hintedCalls << " vs " << inOtherCalls / otherCalls;
 }
 
 TEST(FirFilterTests, LongBlocksGrowTheHistory)
