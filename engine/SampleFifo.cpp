@@ -80,39 +80,35 @@ void SampleFifo::addSilence(int numSamples)
     }
 }
 
-void SampleFifo::peek(Signal32& destination, int numSamples) const
+template <typename CopyRun>
+void SampleFifo::peekRuns(Signal32& destination, int numSamples, CopyRun copy) const
 {
     if (numSamples <= 0 || rows.empty())
         return;
 
-    const int capacity = getCapacity();
-    const int first = std::min(numSamples, capacity - readPosition);
+    const int first = std::min(numSamples, getCapacity() - readPosition);
     for (std::size_t c = 0; c < rows.size(); ++c)
     {
         float* target = destination.getWritePointer(static_cast<int>(c));
         const float* row = rows[c].data();
-        std::memcpy(target, row + readPosition, sizeof(float) * static_cast<std::size_t>(first));
-        std::memcpy(target + first, row, sizeof(float) * static_cast<std::size_t>(numSamples - first));
+        copy(target, row + readPosition, first, 0);
+        copy(target + first, row, numSamples - first, first);
     }
+}
+
+void SampleFifo::peek(Signal32& destination, int numSamples) const
+{
+    peekRuns(destination, numSamples, [](float* target, const float* source, int count, int) {
+        std::memcpy(target, source, sizeof(float) * static_cast<std::size_t>(count));
+    });
 }
 
 void SampleFifo::peekWindowed(Signal32& destination, int numSamples, const float* window) const
 {
-    if (numSamples <= 0 || rows.empty())
-        return;
-
-    const int capacity = getCapacity();
-    const int first = std::min(numSamples, capacity - readPosition);
-    for (std::size_t c = 0; c < rows.size(); ++c)
-    {
-        float* target = destination.getWritePointer(static_cast<int>(c));
-        const float* older = rows[c].data() + readPosition;
-        for (int i = 0; i < first; ++i)
-            target[i] = older[i] * window[i];
-        const float* wrapped = rows[c].data();
-        for (int i = first; i < numSamples; ++i)
-            target[i] = wrapped[i - first] * window[i];
-    }
+    peekRuns(destination, numSamples, [window](float* target, const float* source, int count, int index) {
+        for (int i = 0; i < count; ++i)
+            target[i] = source[i] * window[index + i];
+    });
 }
 
 void SampleFifo::get(Signal32& destination, int numSamples)

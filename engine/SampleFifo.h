@@ -54,6 +54,11 @@ private:
     /** Grows the ring as needed and counts numSamples more samples in; the caller writes them. */
     Span makeRoom(int numSamples);
 
+    /** Hands copy(target, source, count, index) the oldest numSamples samples of every channel in the (at
+        most two) runs the ring holds them in; index is where the run starts among those samples. */
+    template <typename CopyRun>
+    void peekRuns(Signal32& destination, int numSamples, CopyRun copy) const;
+
     std::vector<std::vector<float>> rows;
     int readPosition = 0;
     int size = 0;
