@@ -92,25 +92,27 @@ public:
         read position (offset >= -length); channels the ring lacks read as silence. */
     void peek(int offset, SignalType& dst) const
     {
-        const int n = dst.getNumSamples();
-        const int start = ((offset + length + readPosition) % length + length) % length;
         for (int c = 0; c < dst.getNumChannels(); ++c)
+            peek(offset, c, dst.getWritePointer(c), dst.getNumSamples());
+    }
+
+    /** As peek, n samples of one channel into destination. */
+    template <typename Sample>
+    void peek(int offset, int channel, Sample* destination, int n) const
+    {
+        if (channel >= ring.getNumChannels() || ring.getNumSamples() < length)
         {
-            auto* destination = dst.getWritePointer(c);
-            if (c >= ring.getNumChannels() || ring.getNumSamples() < length)
-            {
-                std::fill(destination, destination + n, 0);
-                continue;
-            }
-            const auto* source = ring.getReadPointer(c);
-            int position = start;
-            for (int done = 0; done < n;)
-            {
-                const int count = std::min(n - done, length - position);
-                std::copy(source + position, source + position + count, destination + done);
-                done += count;
-                position = 0;
-            }
+            std::fill(destination, destination + n, 0);
+            return;
+        }
+        const auto* source = ring.getReadPointer(channel);
+        int position = ((offset + length + readPosition) % length + length) % length;
+        for (int done = 0; done < n;)
+        {
+            const int count = std::min(n - done, length - position);
+            std::copy(source + position, source + position + count, destination + done);
+            done += count;
+            position = 0;
         }
     }
 
@@ -175,7 +177,12 @@ public:
     void advance(int n)
     {
         readPosition = length < 1 ? 0 : (readPosition + n) % length;
+        numAdvanced += n;
     }
+
+    /** The samples the read position has moved past since the ring was made: offset t from the read position
+        now is offset t + (numAdvanced now - numAdvanced then) later, whatever the ring's growth in between. */
+    long long getNumAdvanced() const { return numAdvanced; }
 
     int getLength() const { return length; }
     int getMaxBlockSize() const { return maxBlockSize; }
@@ -221,6 +228,7 @@ private:
     int length = 4096;
     int writePosition = 0;
     int readPosition = 0;
+    long long numAdvanced = 0;
     int numChannels = -1;
 };
 

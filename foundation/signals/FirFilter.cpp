@@ -12,13 +12,21 @@ namespace zolt::audio
 // ---------------------------------------------------------------------------------------------
 // Partition
 
+void FirFilter::StepScratch::reserve(int numChannels, int fftSize)
+{
+    // Grown only, so that the largest partition of the filter keeps its room.
+    reservedChannels = std::max(reservedChannels, numChannels);
+    reservedLength = std::max(reservedLength, fftSize);
+    product.ensureDimensions(1, reservedLength / 2 + 1);
+    block.ensureDimensions(reservedChannels, reservedLength);
+}
+
 FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int size, StepScratch& stepScratch_,
                                 int numSubBlocks_)
     : numIRs(numIRs_),
       numChannels(numChannels_),
       numSubBlocks(numSubBlocks_),
       fftSize(2 * size / numSubBlocks_),
-      inputBlock(numChannels_, fftSize),
       stepScratch(stepScratch_),
       irSpectra(static_cast<size_t>(std::max(numIRs_, 0) * numSubBlocks_)),
       offset(offset_),
@@ -26,8 +34,7 @@ FirFilter::Partition::Partition(int numChannels_, int numIRs_, int offset_, int 
 {
     for (int k = 0; k < numSubBlocks; ++k)
         inputSpectra[k].ensureDimensions(numChannels, fftSize / 2 + 1);
-    if (numSubBlocks > 1)
-        previousInputBlock.ensureDimensions(numChannels, fftSize);
+    stepScratch.reserve(numChannels, fftSize);
 }
 
 void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
@@ -41,9 +48,9 @@ void FirFilter::Partition::setImpulseResponses(const std::vector<Signal32>& irs)
 
     const int segment = getSegmentSize();
     const float scale = 1.0f / static_cast<float>(fftSize);
-    // The input scratch holds the slice: a reload during processing (a block partition taking over
+    // The step scratch holds the slice: a reload during processing (a block partition taking over
     // some of this partition's taps) then allocates nothing.
-    Signal32& slice = inputBlock;
+    Signal32& slice = stepScratch.block;
     slice.ensureDimensions(numChannels, fftSize);
 
     const int count = std::min(numIRs, static_cast<int>(irs.size()));
@@ -154,7 +161,8 @@ void FirFilter::Partition::enqueue(int row, const float* block)
 void FirFilter::Partition::startJob(const CircularBuffer<Signal32>& h, int at, Form form)
 {
     // Two segments of input, the second ending where this output block's input ends.
-    h.peek(at, inputBlock);
+    jobHistory = &h;
+    jobInput = h.getNumAdvanced() + at;
     jobForm = form;
     jobStep = 0;
     if (numSubBlocks > 1)
@@ -163,8 +171,6 @@ void FirFilter::Partition::startJob(const CircularBuffer<Signal32>& h, int at, F
         newestSpectrum ^= 1;
         if (previousSpectrumValid)
             jobStep = numChannels;
-        else
-            h.peek(at - getSegmentSize(), previousInputBlock);
         previousSpectrumValid = false; // until this job's transforms are done
     }
 }
@@ -199,10 +205,14 @@ void FirFilter::Partition::runJobStep()
 
     if (step < firstForward + numChannels)
     {
-        if (step < firstForward)
-            transform.forwardReal(previousInputBlock, step, inputSpectra[newestSpectrum ^ 1]);
-        else
-            transform.forwardReal(inputBlock, step - firstForward, inputSpectra[newestSpectrum]);
+        // Channel c of the two segments from `first` on, the segments before this job's for the delay line.
+        const bool previous = step < firstForward;
+        const int c = previous ? step : step - firstForward;
+        const long long first = previous ? jobInput - size : jobInput;
+        Signal32& input = stepScratch.block;
+        input.ensureDimensions(numChannels, fftSize);
+        jobHistory->peek(static_cast<int>(first - jobHistory->getNumAdvanced()), c, input.getWritePointer(c), fftSize);
+        transform.forwardReal(input, c, inputSpectra[newestSpectrum ^ (previous ? 1 : 0)]);
         transformedLength += fftSize;
         ++jobStep;
         return;
@@ -211,7 +221,7 @@ void FirFilter::Partition::runJobStep()
     // One step per response: its products, its transforms back and its rows of output.
     const int j = step - firstForward - numChannels;
     ComplexSignal32& productSpectrum = stepScratch.product;
-    Signal32& outputBlock = stepScratch.output;
+    Signal32& outputBlock = stepScratch.block;
     productSpectrum.ensureDimensions(1, bins);
     outputBlock.ensureDimensions(1, fftSize);
     vo::Complex32* product = productSpectrum.getWritePointer(0);
@@ -470,8 +480,6 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     }
     while (partitions.size() > partitionSizes.size())
         partitions.pop_back();
-    for (const int size : partitionSizes)
-        ensureStepScratch(size);
 
     updatePartitionCoverage(false);
     for (auto& partition : partitions)
@@ -490,18 +498,8 @@ void FirFilter::prepare(int maximumBlockSize, Form form)
     applyPreparation();
 }
 
-void FirFilter::ensureStepScratch(int size)
-{
-    if (stepScratch.product.getNumSamples() < size + 1)
-    {
-        stepScratch.product.ensureDimensions(1, size + 1);
-        stepScratch.output.ensureDimensions(1, 2 * size);
-    }
-}
-
 FirFilter::BlockPieces FirFilter::makeBlockPieces(int b)
 {
-    ensureStepScratch(b);
     BlockPieces pieces;
     pieces.reserve(static_cast<size_t>(headLength / smallestBlockPartition));
     for (int offset = 0; offset == 0 || offset < headLength; offset += b)
@@ -569,6 +567,9 @@ void FirFilter::updateBlockSize(int n)
     if (b == blockPartitionSize)
         return;
 
+    // Pieces put aside drop their job: its input is gone from the history by the time they are taken again.
+    for (auto& piece : blockPieces)
+        piece->clearQueues();
     if (b < 0)
     {
         blockPieces.clear();

@@ -36,12 +36,21 @@ class FirFilter
 public:
     class Partition;
 
-    /** The product and transform back of one step of a partition, one row at a time: the partitions of
-        a filter share the filter's, as their steps never overlap. */
+    /** The rows one step of a partition works in: the partitions of a filter share the filter's, as their
+        steps never overlap. A forward step reads its channel of the segment from the history into that
+        channel's row of the block and transforms it; a step back multiplies into the product and transforms
+        it into the block's first row. */
     struct StepScratch
     {
         ComplexSignal32 product;
-        Signal32 output;
+        Signal32 block;
+
+        /** Room for steps of transforms of length fftSize over numChannels channels. */
+        void reserve(int numChannels, int fftSize);
+
+    private:
+        int reservedChannels = 0;
+        int reservedLength = 0;
     };
 
     FirFilter();
@@ -145,8 +154,6 @@ private:
     /** The pieces for calls of b samples, with this filter's responses loaded. */
     BlockPieces makeBlockPieces(int b);
     void loadBlockPieces(const BlockPieces& pieces) const;
-    /** Room in the step scratch for partitions of up to `size` samples. */
-    void ensureStepScratch(int size);
     int getRequiredHistoryLength(int blockSize) const;
     int getImpulseResponseLength() const;
 
@@ -269,8 +276,9 @@ private:
     /** This call's n samples of output out of the queue, into out (or added to it). */
     void giveOutput(std::vector<Signal32>& out, int n, bool accumulate);
     void giveOutput(Signal32& out, int n, bool accumulate);
-    /** Takes the two segments' samples from position `at` of the history (relative to the current block)
-        as the job's input, and the two before when the delay line needs them. */
+    /** Makes the two segments from position `at` of the history (relative to the current block) the job's
+        input, and the two before when the delay line needs them; the forward steps read them from the history,
+        which holds them until the job's output is due. */
     void startJob(const CircularBuffer<Signal32>& h, int at, Form form);
     int getNumJobSteps() const;
     /** One step of the job; the last one queues the segment's output. */
@@ -286,8 +294,6 @@ private:
     int numSubBlocks;
     int fftSize;
     bool active = true;
-    Signal32 inputBlock; // also the slice of a response being transformed
-    Signal32 previousInputBlock; // split: the segments before, when their spectrum must be made again
     // Split: the delay line of the last two segments' spectra, the newest at newestSpectrum.
     ComplexSignal32 inputSpectra[2];
     int newestSpectrum = 0;
@@ -303,11 +309,14 @@ private:
     int queueStart = 0;
     int queuedSamples = 0;
 
-    // The job under way: its next step (noJob for none) and its form; inputBlock holds its input until
-    // the forward transforms have run. Steps: the previous segment's transform per channel (split, and only
-    // when its spectrum was lost; else the job starts after them), this segment's, one per response.
+    // The job under way: its next step (noJob for none), its form, and the history holding its input from
+    // jobInput on (a count of the history's samples advanced, so it stays put as the history moves). Steps:
+    // the previous segment's transform per channel (split, and only when its spectrum was lost; else the job
+    // starts after them), this segment's, one per response.
     int jobStep = noJob;
     Form jobForm = Form::summed;
+    const CircularBuffer<Signal32>* jobHistory = nullptr;
+    long long jobInput = 0;
 
     // Per response j and sub-block k at j * numSubBlocks + k; scaled by 1 / fftSize, so the queued output is final.
     std::vector<ComplexSignal32> irSpectra;
