@@ -1,13 +1,17 @@
 // The real FFT of the vector library against FFTW's own plan executed directly, at 256 to 65536 points.
 // Both use estimated plans (the library never measures), so the ratio shows the wrapper's cost: the
-// checks, and for the inverse the copy of the spectrum that keeps the caller's input intact.
+// checks, and for the inverse the copy of the spectrum that keeps the caller's input intact. The
+// transform made in two stages (SplitFourierTransform) is measured against the signal-level calls: its
+// ratio is what spreading a transform over two calls costs.
 
 #include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/SplitFourierTransform.h"
 #include "foundation/signals/VectorLibraryFFT.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -126,6 +130,43 @@ void BM_FourierTransformInverse(benchmark::State& state)
     }
     setCounters(state, n);
 }
+
+void BM_SplitForward(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    zolt::audio::Signal32 x(1, n);
+    zolt::audio::ComplexSignal32 spectrum(1, n / 2 + 1);
+    fill(x.getWritePointer(0), n);
+    zolt::audio::SplitFourierTransform fft;
+    fft.allocate(n);
+    for (auto _ : state)
+    {
+        for (int stage = 0; stage < zolt::audio::SplitFourierTransform::numStages; ++stage)
+            fft.forwardRealStage(x, 0, spectrum, stage);
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, n);
+}
+
+// The spectrum is consumed: each run starts from a copy, as the whole inverse copies it.
+void BM_SplitInverse(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    zolt::audio::ComplexSignal32 source(1, n / 2 + 1);
+    zolt::audio::ComplexSignal32 spectrum(1, n / 2 + 1);
+    zolt::audio::Signal32 x(1, n);
+    fill(reinterpret_cast<float*>(source.getWritePointer(0)), n + 2);
+    zolt::audio::SplitFourierTransform fft;
+    fft.allocate(n);
+    for (auto _ : state)
+    {
+        std::copy_n(source.getReadPointer(0), n / 2 + 1, spectrum.getWritePointer(0));
+        for (int stage = 0; stage < zolt::audio::SplitFourierTransform::numStages; ++stage)
+            fft.inverseRealConsumingStage(spectrum, 0, x, stage);
+        benchmark::ClobberMemory();
+    }
+    setCounters(state, n);
+}
 } // namespace
 
 BENCHMARK(BM_FftwForward)->RangeMultiplier(2)->Range(256, 65536);
@@ -134,3 +175,5 @@ BENCHMARK(BM_FourierTransformForward)->RangeMultiplier(2)->Range(256, 65536);
 BENCHMARK(BM_FftwInverse)->RangeMultiplier(2)->Range(256, 65536);
 BENCHMARK(BM_LibraryInverse)->RangeMultiplier(2)->Range(256, 65536);
 BENCHMARK(BM_FourierTransformInverse)->RangeMultiplier(2)->Range(256, 65536);
+BENCHMARK(BM_SplitForward)->RangeMultiplier(2)->Range(256, 65536);
+BENCHMARK(BM_SplitInverse)->RangeMultiplier(2)->Range(256, 65536);

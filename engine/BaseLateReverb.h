@@ -38,6 +38,8 @@ public:
     /** The work of the last processed block that came in uneven steps, as the length transformed (the measure
         the convolution schedules by); 0 for a late reverb whose work is the same every block. */
     virtual long long getTransformedLengthOfLastBlock() const { return 0; }
+    /** The mean of that over blocks of `samples` samples. */
+    virtual long long getMeanTransformedLength(int /*samples*/) const { return 0; }
 
     /** The combined linear magnitude of the enabled output- and input-equaliser bands at the frequencies (Hz):
         a one-channel signal with one value per frequency, 1 where no band is enabled. */

@@ -41,8 +41,11 @@ public:
         up to it then allocate nothing. */
     void setMaximumBlockSize(int samples);
 
-    /** See FirFilter::setWorkDoneElsewhere: the late reverb's uneven work in the coming block. */
-    void setWorkDoneElsewhere(long long transformedLength) { convolver.setWorkDoneElsewhere(transformedLength); }
+    /** See FirFilter::setWorkDoneElsewhere: the late reverb's uneven work in the coming block, and its mean. */
+    void setWorkDoneElsewhere(long long transformedLength, long long meanTransformedLength)
+    {
+        convolver.setWorkDoneElsewhere(transformedLength, meanTransformedLength);
+    }
 
     /** Builds the responses from the current parameters, formats and late reverb. */
     void updateEarlyReflections();

@@ -257,7 +257,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     outputQueue.configure(numOutputs, getQueueCapacity());
 
     // Plan the transform here, not on the audio thread.
-    fourierTransform.allocate(fftSize, true);
+    fourierTransform.allocate(fftSize);
 
     inputIsLfe.assign(static_cast<std::size_t>(numInputs), false);
     outputIsLfe.assign(static_cast<std::size_t>(numOutputs), false);
@@ -398,46 +398,47 @@ bool RandomReverb::runNoiseStage()
     {
         if (numNoiseSpectra >= maxNoiseSpectra)
             return false;
-        transformedInBlock += fftSize;
         noiseSlot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
+        noiseStage = 0;
+    }
+    transformedInBlock += fftSize / 2;
 
+    if (noiseStage < numOutputs)
+    {
         // The stream is a ring of fftSize samples per channel whose oldest sample is at noiseStreamStart: a hop
-        // of it is consumed per spectrum without moving the rest.
+        // of it is consumed per spectrum without moving the rest. The channels are independent (no
+        // correlation): each row continues the generator's stream, channel after channel.
+        const int c = noiseStage;
+        float* stream = noiseStream.getWritePointer(c);
         if (noiseStreamLength < fftSize)
         {
-            // The channels are independent (no correlation): each row continues the generator's stream.
             const int end = (noiseStreamStart + noiseStreamLength) % fftSize;
             const int missing = fftSize - noiseStreamLength;
             const int beforeWrap = std::min(missing, fftSize - end);
-            for (int c = 0; c < numOutputs; ++c)
-            {
-                float* stream = noiseStream.getWritePointer(c);
-                noiseGenerator.fillVector(stream + end, beforeWrap);
-                noiseGenerator.fillVector(stream, missing - beforeWrap);
-            }
-            noiseStreamLength = fftSize;
+            noiseGenerator.fillVector(stream + end, beforeWrap);
+            noiseGenerator.fillVector(stream, missing - beforeWrap);
         }
 
         const float* window = windows->noise.getReadPointer(0);
         const int beforeWrap = fftSize - noiseStreamStart;
-        for (int c = 0; c < numOutputs; ++c)
+        float* frame = noiseFrame.getWritePointer(c);
+        for (int i = 0; i < beforeWrap; ++i)
+            frame[i] = stream[noiseStreamStart + i] * window[i];
+        for (int i = beforeWrap; i < fftSize; ++i)
+            frame[i] = stream[i - beforeWrap] * window[i];
+
+        if (++noiseStage == numOutputs)
         {
-            const float* stream = noiseStream.getReadPointer(c);
-            float* frame = noiseFrame.getWritePointer(c);
-            for (int i = 0; i < beforeWrap; ++i)
-                frame[i] = stream[noiseStreamStart + i] * window[i];
-            for (int i = beforeWrap; i < fftSize; ++i)
-                frame[i] = stream[i - beforeWrap] * window[i];
+            noiseStreamStart = (noiseStreamStart + hopSize) % fftSize;
+            noiseStreamLength = fftSize - hopSize;
         }
-        noiseStreamStart = (noiseStreamStart + hopSize) % fftSize;
-        noiseStreamLength = fftSize - hopSize;
-        noiseStage = 0;
         return false;
     }
 
-    transformedInBlock += fftSize;
-    fourierTransform.forwardReal(noiseFrame, noiseStage, noiseSpectra[static_cast<std::size_t>(noiseSlot)]);
-    if (++noiseStage < numOutputs)
+    const int step = noiseStage - numOutputs;
+    fourierTransform.forwardRealStage(noiseFrame, step / numTransformStages,
+                                      noiseSpectra[static_cast<std::size_t>(noiseSlot)], step % numTransformStages);
+    if (++noiseStage < getNumNoiseStages())
         return false;
     noiseStage = noFrame;
     ++numNoiseSpectra;
@@ -447,7 +448,7 @@ bool RandomReverb::runNoiseStage()
 bool RandomReverb::needsNoiseSpectrum() const
 {
     // The next frame needs one spectrum besides the one the frame under way still holds.
-    const int held = frameStage != noFrame && frameStage < numInputs + numSpectralStages ? 1 : 0;
+    const int held = frameStage != noFrame && frameStage < numTransformStages * numInputs + numSpectralStages ? 1 : 0;
     return noiseStage != noFrame || (numNoiseSpectra - held < 1 && numNoiseSpectra < maxNoiseSpectra);
 }
 
@@ -552,6 +553,14 @@ Signal32 RandomReverb::process(const Signal32& input, bool /*flag*/)
     return outputBlock;
 }
 
+long long RandomReverb::getMeanTransformedLength(int samples) const
+{
+    // A hop's frame and noise spectrum, each step counted as half a transform.
+    if (hopSize <= 0)
+        return 0;
+    return static_cast<long long>(getNumFrameStages() + getNumNoiseStages()) * (fftSize / 2) * samples / hopSize;
+}
+
 void RandomReverb::spreadWork(int blockSize)
 {
     if (blockSize <= 0)
@@ -564,8 +573,8 @@ void RandomReverb::spreadWork(int blockSize)
     const int blocksBeforeNextFrame = ceilingOf(untilNextFrame, blockSize);
     const int blocksBeforeOutput = (outputQueue.getNumSamples() - blockSize) / blockSize + 1;
 
-    const int frameSteps = frameStage == noFrame ? 0 : numInputs + numSpectralStages + numOutputs + 1 - frameStage;
-    const int noiseSteps = ! needsNoiseSpectrum() ? 0 : noiseStage == noFrame ? numOutputs + 1 : numOutputs - noiseStage;
+    const int frameSteps = frameStage == noFrame ? 0 : getNumFrameStages() - frameStage;
+    const int noiseSteps = ! needsNoiseSpectrum() ? 0 : getNumNoiseStages() - (noiseStage == noFrame ? 0 : noiseStage);
     const int steps = std::max(ceilingOf(frameSteps, std::min(blocksBeforeNextFrame, blocksBeforeOutput)),
                                ceilingOf(frameSteps + noiseSteps, blocksBeforeNextFrame));
 
@@ -609,23 +618,27 @@ bool RandomReverb::runFrameStage()
     const int stage = frameStage;
     if (stage == noFrame)
         return true;
-    transformedInBlock += fftSize;
+    transformedInBlock += fftSize / 2;
 
-    if (stage < numInputs)
+    const int forwardStages = numTransformStages * numInputs;
+    const int spectralStage = stage - forwardStages;
+    const int inverseStage = spectralStage - numSpectralStages;
+    if (stage < forwardStages)
     {
-        fourierTransform.forwardReal(frameSamples, stage, frameSpectrum);
+        fourierTransform.forwardRealStage(frameSamples, stage / numTransformStages, frameSpectrum,
+                                          stage % numTransformStages);
     }
-    else if (stage == numInputs)
+    else if (spectralStage == 0)
     {
         // The spectral pass in eight steps; the input spectrum is read only in this one, so the shaped noise
         // may take its rows.
         measureInputMagnitudes(frameSpectrum);
     }
-    else if (stage < numInputs + numSpectralStages - 1)
+    else if (spectralStage < numSpectralStages - 1)
     {
         // The fast envelope follows the magnitudes and is mapped to the bins in two halves, then the slow one
         // (only above 100 % spread).
-        const int step = stage - numInputs - 1;
+        const int step = spectralStage - 1;
         const bool wide = frameSettings.spread > 100.0f;
         const bool slow = step >= 3;
         if (wide || ! slow)
@@ -636,16 +649,17 @@ bool RandomReverb::runFrameStage()
                 makeEnvelope(slow ? wideEnvelope : envelope, slow, step % 3 - 1, frameSettings);
         }
     }
-    else if (stage == numInputs + numSpectralStages - 1)
+    else if (spectralStage == numSpectralStages - 1)
     {
         shapeNoise(noiseSpectra[static_cast<std::size_t>(noiseSpectraFront)], frameSpectrum, frameSettings);
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
         --numNoiseSpectra;
     }
-    else if (stage < numInputs + numSpectralStages + numOutputs)
+    else if (inverseStage < numTransformStages * numOutputs)
     {
         // The row is not read again: the transform may work in it.
-        fourierTransform.inverseRealConsuming(frameSpectrum, stage - numInputs - numSpectralStages, frameSamples);
+        fourierTransform.inverseRealConsumingStage(frameSpectrum, inverseStage / numTransformStages, frameSamples,
+                                                   inverseStage % numTransformStages);
     }
     else
     {

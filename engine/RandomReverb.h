@@ -4,9 +4,9 @@
 #include "engine/Panning.h"
 #include "engine/PanningParameters.h"
 #include "engine/SampleFifo.h"
-#include "foundation/signals/FourierTransform.h"
 #include "foundation/signals/MapScale.h"
 #include "foundation/signals/NoiseGenerator.h"
+#include "foundation/signals/SplitFourierTransform.h"
 #include "foundation/signals/Signal.h"
 
 #include <array>
@@ -29,10 +29,10 @@ struct SpectralWindows;
     reflections play that first part of the response, which getEarlyReflectionsIRs supplies.
 
     A frame's transforms and per-bin work are not done in the block that completes its input: they are
-    spread, a transform or a per-bin pass at a time, over the blocks that follow, and finished at the latest
-    when the frame's hop of output is due or the next frame's input is complete. The hop + frame delay of the
-    spectral path leaves that time, so the output is that of processing each frame at once. A frame uses the
-    parameter values of the block that completed it.
+    spread, half a transform or a per-bin pass at a time, over the blocks that follow, and finished at the
+    latest when the frame's hop of output is due or the next frame's input is complete. The hop + frame delay
+    of the spectral path leaves that time, so the output is that of processing each frame at once (within
+    float rounding of whole transforms). A frame uses the parameter values of the block that completed it.
 
     setFormat and reset are serialised with the frames' envelope update by a mutex; process runs on the
     audio thread, getEarlyReflectionsIRs and getMinimumEarlyReflectionLength on the engine's update worker
@@ -53,8 +53,10 @@ public:
     /** One channel per output speaker and exactly as many samples as the input, for any block length. The
         flag has no effect. */
     Signal32 process(const Signal32& input, bool flag) override;
-    /** Each step of a frame or noise spectrum counts as one transform of the frame's size. */
+    /** Each step of a frame or noise spectrum counts as a transform of half the frame's transform size: a step
+        is half a transform, or a pass over the bins or the noise of one channel that costs less. */
     long long getTransformedLengthOfLastBlock() const override { return transformedInBlock; }
+    long long getMeanTransformedLength(int samples) const override;
     /** Sizes the sample queues and the output, now and at every setFormat, for blocks of up to `samples` (0,
         the default, for blocks of up to hop + frame samples in the queues): blocks up to that length then
         allocate nothing (the caller lets go of a result before the next call). */
@@ -121,15 +123,15 @@ private:
     void updateSwirlFilter();
     /** Makes one noise spectrum whole: finishes the one under way or makes a new one. */
     void generateNoiseSpectrum();
-    /** One step of the next noise spectrum (the noise, then one transform per output channel); true when it
-        completes a spectrum. */
+    /** One step of the next noise spectrum (the noise of each output channel, then each channel's transform in
+        its stages); true when it completes a spectrum. */
     bool runNoiseStage();
     bool needsNoiseSpectrum() const;
     /** Takes the frame whose input is complete: windowed input, a noise spectrum and the parameter values. */
     void startFrame();
-    /** One step of the frame under way (a transform per input channel, the spectral pass in
-        numSpectralStages steps, a transform per output channel, the overlap-add); true when the frame's hop
-        is in the output queue. */
+    /** One step of the frame under way (the stages of a transform per input channel, the spectral pass in
+        numSpectralStages steps, the stages of a transform per output channel, the overlap-add); true when the
+        frame's hop is in the output queue. */
     bool runFrameStage();
     void finishFrame();
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
@@ -138,6 +140,9 @@ private:
         the envelope mapped to the bins in two halves; the same for the slow envelope; the noise under the
         envelopes (into the output spectrum, which may hold the input). */
     static constexpr int numSpectralStages = 8;
+    static constexpr int numTransformStages = SplitFourierTransform::numStages;
+    int getNumFrameStages() const { return numTransformStages * (numInputs + numOutputs) + numSpectralStages + 1; }
+    int getNumNoiseStages() const { return (1 + numTransformStages) * numOutputs; }
     void measureInputMagnitudes(const ComplexSignal32& input);
     void shapeNoise(const ComplexSignal32& noise, ComplexSignal32& output, const FrameSettings& settings);
     /** One of the envelopes, the fast (first) or the slow one, which only a wide spread uses: its state
@@ -171,7 +176,8 @@ private:
     int noiseStreamStart = 0; // its oldest sample
     int noiseStreamLength = 0;
 
-    FourierTransform fourierTransform;
+    // Each transform runs in two steps, so that no step is a whole transform of the frame's size.
+    SplitFourierTransform fourierTransform;
 
     Signal32 magnitudeState;
     Signal32 wideMagnitudeState;

@@ -84,7 +84,9 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     const bool modulated = algorithm.value.load() == ReverbAlgorithm::legacyHall && modulationDepth.value.load() > 0.0f;
     Signal32 late = processLateReverb(modulated ? modulationDelay.process(input) : input);
     // The convolution runs its steps ahead of time in blocks where the late reverb's steps left room.
-    earlyReflections->setWorkDoneElsewhere(currentLateReverb.load()->getTransformedLengthOfLastBlock());
+    const BaseLateReverb* lateReverb = currentLateReverb.load();
+    earlyReflections->setWorkDoneElsewhere(lateReverb->getTransformedLengthOfLastBlock(),
+                                           lateReverb->getMeanTransformedLength(input.getNumSamples()));
     Signal32 early = earlyReflections->process(input, false);
     takeNewEarlyReflections(input, early);
 

@@ -727,7 +727,7 @@ void FirFilter::runTailPartitions(int n, Form form)
     // while this call's work is below the mean work of a call, the steps due soonest run ahead of time,
     // so that the calls where several partitions' steps fall due find less left. Work counts as the
     // length transformed, so a partition's share of the mean call is a job's per segment times n; work
-    // another processor did in this call counts as spent.
+    // another processor does in this call beyond its mean counts as spent (below it, as room).
     long long mean = 0, spent = std::exchange(workDoneElsewhere, 0);
     for (auto& partition : partitions)
     {

@@ -86,9 +86,13 @@ public:
     void prepare(int maximumBlockSize, Form form = Form::multiple);
     int getPreparedBlockSize() const { return preparedBlockSize; }
 
-    /** Work another processor did in the coming call, as the length it transformed: the steps this filter
-        runs ahead of time then fill that call only up to its mean work less this. Applies to the next call. */
-    void setWorkDoneElsewhere(long long transformedLength) { workDoneElsewhere = transformedLength; }
+    /** Work another processor does in the coming call and its mean work per call, as lengths transformed: the
+        steps this filter runs ahead of time then fill that call up to the mean work of both together, so that
+        the two together are even. Applies to the next call. */
+    void setWorkDoneElsewhere(long long transformedLength, long long meanTransformedLength = 0)
+    {
+        workDoneElsewhere = transformedLength - meanTransformedLength;
+    }
 
     /** Creates, replaces or drops the block partition for calls of n samples; a prepared one is taken
         over with its queue emptied, as a new one would start. */
@@ -177,7 +181,7 @@ private:
     int loadDistributionStep = 1;
     bool loadDistributionEnabled = false;
     std::vector<int> partitionSizes;
-    long long workDoneElsewhere = 0;
+    long long workDoneElsewhere = 0; // beyond its mean
 
     // Two sets of results used in turn: a caller that keeps only the latest result leaves the
     // other set unshared, so it is rewritten in place instead of being copied on write.

@@ -151,6 +151,29 @@ TEST_F(RandomReverbTest, BlockPatternChangesNeitherLengthNorOutput)
     }
 }
 
+// At 64-sample blocks a hop has room for every step of its frame and noise spectrum in a block of its own: past
+// the first block (whose output is due at once: the primed frame is made whole there), no block runs more than
+// one step, half a transform of the frame's size. The work it reports per block averages to the mean it
+// states, which the early reflections plan their own steps around.
+TEST_F(RandomReverbTest, ShortBlocksRunOneStepOfHalfATransformEach)
+{
+    prepare(2, 2);
+    const int blockSize = 64;
+    const Signal32 noise = makeNoise(2, blockSize, 9);
+    reverb.process(noise, false);
+    long long most = 0, total = 0;
+    const int blocks = int(10 * sampleRate) / blockSize;
+    for (int b = 0; b < blocks; ++b)
+    {
+        reverb.process(noise, false);
+        most = std::max(most, reverb.getTransformedLengthOfLastBlock());
+        total += reverb.getTransformedLengthOfLastBlock();
+    }
+    EXPECT_EQ(most, reverb.getFftSize() / 2);
+    const long long mean = reverb.getMeanTransformedLength(blockSize);
+    EXPECT_NEAR(double(total) / blocks, double(mean), 0.01 * double(mean));
+}
+
 // A frame's work may be finished blocks after its input was complete; it still reads the parameter values of
 // the block that completed it, so a change reaches the same frames whether the frames are finished at once
 // (long blocks) or spread over many short blocks.

@@ -651,47 +651,60 @@ TEST(FirFilterTests, TailPartitionsSpreadTheirTransformsOverLaterCalls)
     }
 }
 
-// Work another processor did in a call counts as spent: in such calls the filter runs only the steps that fall
-// due and leaves those it could run ahead of time to the other calls. The steps are the same, so the output is
-// too, bit for bit.
-TEST(FirFilterTests, WorkDoneElsewhereLeavesTheStepsAheadOfTimeToOtherCalls)
+// Work another processor does in a call beyond its mean counts as spent: in such calls the filter runs only the
+// steps that fall due and leaves those it could run ahead of time to the other calls. Below its mean, the
+// difference is room: such calls run more ahead of time. The steps are the same, so the output is too, bit for
+// bit.
+TEST(FirFilterTests, WorkDoneElsewhereMovesTheStepsAheadOfTime)
 {
     const auto irs = makeResponses(12000, 73);
-    FirFilter plain, hinted;
-    for (FirFilter* filter : { &plain, &hinted })
-    {
-        filter->setLoadDistribution(true, 4);
-        filter->setMultipleIRs(irs);
-    }
     const Signal32 x = makeInput(6 * 8192, 1, 74);
     const int blockSize = 64;
-
-    long long transformedBefore = 0, inHintedCalls = 0, inOtherCalls = 0;
-    int hintedCalls = 0, otherCalls = 0;
-    for (int position = 0, call = 0; position + blockSize <= x.getNumSamples(); position += blockSize, ++call)
+    struct Case
     {
-        const Signal32 block = x.extractSection(position, blockSize);
-        const bool hint = call % 4 == 0;
-        if (hint)
-            hinted.setWorkDoneElsewhere(1 << 20);
-        const Signal32 expected = plain.processSummed(block);
-        const Signal32 y = hinted.processSummed(block);
-        for (int j = 0; j < y.getNumChannels(); ++j)
-            ASSERT_EQ(0, std::memcmp(y.getReadPointer(j), expected.getReadPointer(j), sizeof(float) * blockSize))
-                << "call " << call;
-
-        long long transformed = 0;
-        for (int i = 0; i < hinted.getNumPartitions(); ++i)
-            transformed += hinted.getPartition(i).getTransformedLength();
-        if (position >= 8192)
+        long long done, mean;
+        bool hintedCallsDoMore;
+    };
+    for (const Case& c : { Case { 1 << 20, 0, false }, Case { 1 << 20, 1 << 19, false }, Case { 0, 1 << 14, true } })
+    {
+        SCOPED_TRACE(::testing::Message() << "done " << c.done << ", mean " << c.mean);
+        FirFilter plain, hinted;
+        for (FirFilter* filter : { &plain, &hinted })
         {
-            (hint ? inHintedCalls : inOtherCalls) += transformed - transformedBefore;
-            ++(hint ? hintedCalls : otherCalls);
+            filter->setLoadDistribution(true, 4);
+            filter->setMultipleIRs(irs);
         }
-        transformedBefore = transformed;
+
+        long long transformedBefore = 0, inHintedCalls = 0, inOtherCalls = 0;
+        int hintedCalls = 0, otherCalls = 0;
+        for (int position = 0, call = 0; position + blockSize <= x.getNumSamples(); position += blockSize, ++call)
+        {
+            const Signal32 block = x.extractSection(position, blockSize);
+            const bool hint = call % 4 == 0;
+            if (hint)
+                hinted.setWorkDoneElsewhere(c.done, c.mean);
+            const Signal32 expected = plain.processSummed(block);
+            const Signal32 y = hinted.processSummed(block);
+            for (int j = 0; j < y.getNumChannels(); ++j)
+                ASSERT_EQ(0, std::memcmp(y.getReadPointer(j), expected.getReadPointer(j), sizeof(float) * blockSize))
+                    << "call " << call;
+
+            long long transformed = 0;
+            for (int i = 0; i < hinted.getNumPartitions(); ++i)
+                transformed += hinted.getPartition(i).getTransformedLength();
+            if (position >= 8192)
+            {
+                (hint ? inHintedCalls : inOtherCalls) += transformed - transformedBefore;
+                ++(hint ? hintedCalls : otherCalls);
+            }
+            transformedBefore = transformed;
+        }
+        const long long perHintedCall = inHintedCalls / hintedCalls, perOtherCall = inOtherCalls / otherCalls;
+        if (c.hintedCallsDoMore)
+            EXPECT_GT(perHintedCall, 2 * perOtherCall) << perHintedCall << " vs " << perOtherCall;
+        else
+            EXPECT_LT(2 * perHintedCall, perOtherCall) << perHintedCall << " vs " << perOtherCall;
     }
-    EXPECT_LT(inHintedCalls / hintedCalls * 2, inOtherCalls / otherCalls)
-        << inHintedCalls / hintedCalls << " vs " << inOtherCalls / otherCalls;
 }
 
 TEST(FirFilterTests, LongBlocksGrowTheHistory)
