@@ -8,6 +8,19 @@
 //                      beyond what its pools hold)
 // The main time column is ours (manual time).
 //
+// BM_EngineEvenLoad: how evenly the work spreads over the blocks, with the machine's own interruptions left
+// out. Thread CPU time still counts what the machine does to the thread (interrupts, a virtual machine's
+// host taking the processor, caches emptied by other programs), and on a busy or virtual machine that
+// decides the slowest blocks. Here the same ten seconds of noise blocks run several times through fresh
+// engines that work alike block for block (offline, so that rebuilds land in the same blocks), and each
+// block counts with the least of its times:
+//   p999_to_mean       the 99.9th percentile of those blocks / their mean
+//   worst_to_mean      the slowest of them / their mean
+//   raw_p999_to_mean   the 99.9th percentile / the mean of single runs, as BM_EngineAgainstJuceReverb
+//                      measures it (median of the runs)
+//   machine_p999_to_mean  the same for a fixed arithmetic loop as long as the engine's mean block, run as
+//                      often: what the machine makes of a perfectly even load
+//
 // BM_EnginePreparation: the plug-in's prepareToPlay at 48 kHz for host blocks of 512 samples, on an instance
 // made by the plug-in's entry point that holds the program; the main time column is the calling thread's CPU
 // time. The first instance of a process also plans the transforms and makes the designs that later ones
@@ -41,6 +54,8 @@
 #include "product/TamberlynBasicProcessor.h"
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -174,6 +189,105 @@ void BM_EngineAgainstJuceReverb(benchmark::State& state)
 
 BENCHMARK(BM_EngineAgainstJuceReverb)
     ->ArgsProduct({ { 0, 1, 2, 3 }, { 64, 256, 1024 } })
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The 99.9th percentile over the mean.
+double p999ToMean(std::vector<double> times)
+{
+    const double mean = std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
+    std::sort(times.begin(), times.end());
+    return times[times.size() - 1 - times.size() / 1000] / mean;
+}
+
+void BM_EngineEvenLoad(benchmark::State& state)
+{
+    const int program = static_cast<int>(state.range(0));
+    const int blockSize = static_cast<int>(state.range(1));
+    constexpr int runs = 5;
+    const int warmUpBlocks = int(2 * bench::sampleRate) / blockSize;
+    const int blocks = int(10 * bench::sampleRate) / blockSize;
+    state.SetLabel(programNames[program]);
+    const juce::ScopedNoDenormals noDenormals;
+
+    std::vector<Signal32> inputs(static_cast<std::size_t>(warmUpBlocks + blocks));
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, 0.1f);
+    for (auto& input : inputs)
+    {
+        input = Signal32(2, blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                input.getWritePointer(c)[i] = noise(random);
+    }
+
+    std::vector<double> least(static_cast<std::size_t>(blocks), 1.0), rawRatios;
+    for (auto _ : state)
+    {
+        for (int run = 0; run < runs; ++run)
+        {
+            Reverberation engine(false);
+            engine.setNonRealtime(true);
+            engine.getRandomReverb().setNoiseSeed(1);
+            setProgram(engine, program);
+            engine.setFormat(bench::stereo(), bench::stereo());
+            for (int b = 0; b < warmUpBlocks; ++b)
+                benchmark::DoNotOptimize(engine.process(inputs[std::size_t(b)], false));
+
+            std::vector<double> times(static_cast<std::size_t>(blocks));
+            for (int b = 0; b < blocks; ++b)
+            {
+                const auto start = bench::Clock::now();
+                {
+                    const Signal32 output = engine.process(inputs[std::size_t(warmUpBlocks + b)], false);
+                    benchmark::DoNotOptimize(output.getReadPointer(0));
+                }
+                times[std::size_t(b)] = bench::secondsSince(start);
+                least[std::size_t(b)] = std::min(least[std::size_t(b)], times[std::size_t(b)]);
+            }
+            rawRatios.push_back(p999ToMean(times));
+        }
+        state.SetIterationTime(std::accumulate(least.begin(), least.end(), 0.0));
+    }
+
+    const double mean = std::accumulate(least.begin(), least.end(), 0.0) / double(blocks);
+    state.counters["p999_to_mean"] = p999ToMean(least);
+    state.counters["worst_to_mean"] = *std::max_element(least.begin(), least.end()) / mean;
+    std::sort(rawRatios.begin(), rawRatios.end());
+    state.counters["raw_p999_to_mean"] = rawRatios[rawRatios.size() / 2];
+
+    // A loop of dependent multiplications as long as the mean block, timed the same way.
+    auto spin = [](long count) {
+        float x = 1.0f;
+        for (long i = 0; i < count; ++i)
+            x = x * 0.999999f + 1e-7f;
+        benchmark::DoNotOptimize(x);
+    };
+    long count = 1000;
+    for (double took = 0.0; took < mean; count *= 2)
+    {
+        const auto start = bench::Clock::now();
+        spin(count);
+        took = bench::secondsSince(start);
+    }
+    count = long(double(count / 2) * mean / [&] {
+        const auto start = bench::Clock::now();
+        spin(count / 2);
+        return std::max(bench::secondsSince(start), 1e-9);
+    }());
+    std::vector<double> machine(static_cast<std::size_t>(blocks));
+    for (auto& time : machine)
+    {
+        const auto start = bench::Clock::now();
+        spin(count);
+        time = bench::secondsSince(start);
+    }
+    state.counters["machine_p999_to_mean"] = p999ToMean(machine);
+}
+
+BENCHMARK(BM_EngineEvenLoad)
+    ->ArgsProduct({ { 0, 1, 2, 3 }, { 64, 256 } })
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
