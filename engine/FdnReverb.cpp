@@ -153,6 +153,14 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     return true;
 }
 
+PhaseRandomization::DesignAhead FdnReverb::designAhead(const AudioFormat& input, const AudioFormat& output)
+{
+    if (! (input.sampleRate == output.sampleRate) || input.getNumChannels() == 0 || output.getNumChannels() == 0)
+        return {};
+    return PhaseRandomization::designAhead(output.getNumChannels(), input.sampleRate, postFilterSeconds,
+                                           postFilterSlope, postFilterSeed);
+}
+
 void FdnReverb::reset()
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);

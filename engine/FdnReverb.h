@@ -40,6 +40,10 @@ public:
         when the sample rates differ or a side has no speaker. Restarts the tail from silence. */
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
 
+    /** Starts what setFormat with these formats spends the most time on when first made in a process, the
+        post-equaliser's phase design, on a helper thread (see PhaseRandomization::designAhead). */
+    static PhaseRandomization::DesignAhead designAhead(const AudioFormat& input, const AudioFormat& output);
+
     /** Silences the delay lines, the decay shelves and the post-equaliser. */
     void reset() override;
 

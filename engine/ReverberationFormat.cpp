@@ -17,6 +17,9 @@ constexpr unsigned int offlineNoiseSeed = 1;
 
 bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& output)
 {
+    // The network's phase design, the longest step of the first preparation in a process, overlaps the rest.
+    const auto phaseDesign = FdnReverb::designAhead(input, output);
+
     // Pending pool jobs need the main lock to finish: waiting for them while holding it would never end.
     clearProcessingQueue();
 

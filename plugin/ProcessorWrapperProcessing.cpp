@@ -2,6 +2,7 @@
 // nothing here locks, and what it allocates is the per-block signal storage of the processing road.
 
 #include "plugin/ProcessorWrapper.h"
+#include "foundation/signals/VectorLibrary.h"
 
 #include <iostream>
 
@@ -40,6 +41,7 @@ void ProcessorWrapper::restartDelayQueue()
 
 void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
+    const vlib::ScopedPrefault prefault;
     processor->setEstimatedBlockSize(maximumBlockSize);
 
     const auto layout = getBusesLayout();

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -29,7 +31,9 @@ constexpr int numDesignPasses = 128;
 using DesignKey = std::tuple<int, double, float, float, int>;
 
 // Designs are the same for the same arguments and cost far more than a copy: every design made while
-// the library (the plug-in's module) is loaded is kept (a few per sample rate) and shared.
+// the library (the plug-in's module) is loaded is kept (a few per sample rate) and shared. A design under
+// way is in the cache too, so that whoever needs it waits for it instead of making it again; a failed one
+// leaves the cache before its waiters learn of the failure, so a later call designs anew.
 std::mutex designMutex; // constant-initialised and trivially destroyed
 
 std::mutex& designLock()
@@ -37,9 +41,9 @@ std::mutex& designLock()
     return designMutex;
 }
 
-std::map<DesignKey, Signal32>& designs()
+std::map<DesignKey, std::shared_future<Signal32>>& designs()
 {
-    static std::map<DesignKey, Signal32> cache;
+    static std::map<DesignKey, std::shared_future<Signal32>> cache;
     return cache;
 }
 
@@ -156,24 +160,12 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
         if (failure)
             std::rethrow_exception(failure);
 }
-} // namespace
 
-void PhaseRandomization::initPhaseDistribution(int numChannels, double sampleRate, float lengthSeconds, float slope,
-                                               int seed)
+/** The phases of the design for the key. */
+Signal32 designPhases(const DesignKey& key)
 {
-    length = static_cast<int>(static_cast<double>(lengthSeconds) * sampleRate);
-    const DesignKey key { numChannels, sampleRate, lengthSeconds, slope, seed };
-    {
-        std::lock_guard<std::mutex> guard(designLock());
-        const auto found = designs().find(key);
-        if (found != designs().end())
-        {
-            phases = found->second;
-            transform.allocate(2 * phases.getNumSamples() - 2, true); // planned here, not by getCoefficients
-            return;
-        }
-    }
-
+    const auto [numChannels, sampleRate, lengthSeconds, slope, seed] = key;
+    const int length = static_cast<int>(static_cast<double>(lengthSeconds) * sampleRate);
     const int designSize = MathEx::findLargerPowerOfTwo(2 * length);
     const int numBins = designSize / 2 + 1;
 
@@ -189,11 +181,85 @@ void PhaseRandomization::initPhaseDistribution(int numChannels, double sampleRat
 
     ComplexSignal32 spectrum(numChannels, numBins);
     designAllChannels(x, spectrum, e);
-    phases = spectrum.getPhaseSignal();
-    transform.allocate(designSize, true); // planned here, not by getCoefficients
+    return spectrum.getPhaseSignal();
+}
 
-    std::lock_guard<std::mutex> guard(designLock());
-    designs().emplace(key, phases);
+/** Makes the design promised for the key, which the cache holds as under way. */
+void makeDesign(const DesignKey& key, std::promise<Signal32>& promise)
+{
+    try
+    {
+        promise.set_value(designPhases(key));
+    }
+    catch (...)
+    {
+        {
+            std::lock_guard<std::mutex> guard(designLock());
+            designs().erase(key);
+        }
+        promise.set_exception(std::current_exception());
+    }
+}
+} // namespace
+
+PhaseRandomization::DesignAhead::~DesignAhead()
+{
+    if (helper.joinable())
+        helper.join();
+}
+
+PhaseRandomization::DesignAhead PhaseRandomization::designAhead(int numChannels, double sampleRate,
+                                                                float lengthSeconds, float slope, int seed)
+{
+    const DesignKey key { numChannels, sampleRate, lengthSeconds, slope, seed };
+    auto promise = std::make_shared<std::promise<Signal32>>();
+    {
+        std::lock_guard<std::mutex> guard(designLock());
+        if (designs().count(key) != 0)
+            return {};
+        designs().emplace(key, promise->get_future().share());
+    }
+
+    // The helper computes as the caller would: with its denormal modes.
+    const bool flushToZero = vlib::getFlushToZero();
+    const bool denormalsAreZero = vlib::getDenormalsAreZero();
+    DesignAhead ahead;
+    try
+    {
+        ahead.helper = std::thread([key, promise, flushToZero, denormalsAreZero] {
+            vlib::setFlushToZero(flushToZero);
+            vlib::setDenormalsAreZero(denormalsAreZero);
+            makeDesign(key, *promise);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        makeDesign(key, *promise); // no thread to be had: the design is made now
+    }
+    return ahead;
+}
+
+void PhaseRandomization::initPhaseDistribution(int numChannels, double sampleRate, float lengthSeconds, float slope,
+                                               int seed)
+{
+    length = static_cast<int>(static_cast<double>(lengthSeconds) * sampleRate);
+    const DesignKey key { numChannels, sampleRate, lengthSeconds, slope, seed };
+    std::shared_future<Signal32> design;
+    std::promise<Signal32> promise;
+    bool designHere = false;
+    {
+        std::lock_guard<std::mutex> guard(designLock());
+        const auto found = designs().find(key);
+        designHere = found == designs().end();
+        design = designHere ? promise.get_future().share() : found->second;
+        if (designHere)
+            designs().emplace(key, design);
+    }
+    if (designHere)
+        makeDesign(key, promise);
+
+    phases = design.get(); // made here, made before, or waited for; rethrows a failure
+    transform.allocate(2 * phases.getNumSamples() - 2, true); // planned here, not by getCoefficients
 }
 
 Signal32 PhaseRandomization::getCoefficients(const Signal32& magnitudes)

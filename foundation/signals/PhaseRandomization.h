@@ -3,6 +3,8 @@
 #include "foundation/signals/FourierTransform.h"
 #include "foundation/signals/Signal.h"
 
+#include <thread>
+
 namespace zolt::audio
 {
 
@@ -19,6 +21,26 @@ public:
         envelope falls linearly from 1 + 2 x slope to about 1 over the length for a positive slope and
         rises from 1 to about 1 + 2 x |slope| for a negative one. The same arguments give the same design. */
     void initPhaseDistribution(int numChannels, double sampleRate, float lengthSeconds, float slope, int seed);
+
+    /** A design started ahead of time on a helper thread; destroying it waits for the helper. */
+    class DesignAhead
+    {
+    public:
+        DesignAhead() = default;
+        DesignAhead(DesignAhead&&) = default;
+        DesignAhead& operator=(DesignAhead&&) = delete;
+        ~DesignAhead();
+
+    private:
+        friend class PhaseRandomization;
+        std::thread helper;
+    };
+
+    /** Starts the design for these arguments on a helper thread, unless it is made or under way, so that the
+        caller prepares other things meanwhile: initPhaseDistribution with them then waits for it, and rethrows
+        what it failed with. Without a thread to be had, the design is made before this returns. */
+    [[nodiscard]] static DesignAhead designAhead(int numChannels, double sampleRate, float lengthSeconds, float slope,
+                                                 int seed);
 
     /** The coefficients (channels x length) of the filters whose magnitude response, one value per bin
         from 0 Hz to half the sample rate, is channel 0 of magnitudes; it has getNumOfBins() samples. */

@@ -4,6 +4,11 @@
 #include <new>
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #define ZOLT_VLIB_HAS_MXCSR 1
@@ -126,12 +131,34 @@ void push(std::atomic<std::uint64_t>& head, BlockHeader* block) noexcept
     }
 }
 
+thread_local bool prefaulting = false;
+
+// The pages that hold any of [begin, begin + bytes), all mapped, made present and writable (see ScopedPrefault).
+void prefault(void* begin, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    static const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(begin) & ~(pageSize - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes + pageSize - 1) & ~(pageSize - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE); // EINVAL before 5.14: no harm
+#else
+    (void) begin;
+    (void) bytes;
+#endif
+}
+
 void* allocateFromSystem(std::size_t bytes, std::uint32_t sizeClass) noexcept
 {
     void* raw = nullptr;
     if (posix_memalign(&raw, alignment, headerSize + bytes) != 0)
         return nullptr;
     systemAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (prefaulting && bytes >= prefaultSize)
+        prefault(raw, headerSize + bytes);
 
     auto* header = new (raw) BlockHeader();
     // A block whose address does not fit the packed stack head is never pooled.
@@ -180,6 +207,16 @@ void free(void* block) noexcept
         return;
     }
     push(freeLists[header->sizeClass], header);
+}
+
+ScopedPrefault::ScopedPrefault() noexcept : previous(prefaulting)
+{
+    prefaulting = true;
+}
+
+ScopedPrefault::~ScopedPrefault()
+{
+    prefaulting = previous;
 }
 
 std::int64_t getSystemAllocationCount() noexcept { return systemAllocations.load(std::memory_order_relaxed); }

@@ -75,6 +75,25 @@ struct Allocator
     bool operator!=(const Allocator<U>&) const noexcept { return false; }
 };
 
+// While an object of this class lives on a thread, the blocks of at least prefaultSize bytes that the thread
+// takes from the system have their pages made present at once: one call into the kernel for the whole block
+// instead of a page fault on the first touch of each page, which costs far more on virtual machines. Where
+// the kernel cannot (before Linux 5.14), the pages come on first touch as usual. For preparation: never on
+// the audio thread. Scopes nest.
+constexpr std::size_t prefaultSize = std::size_t(64) << 10;
+
+class ScopedPrefault
+{
+public:
+    ScopedPrefault() noexcept;
+    ~ScopedPrefault();
+    ScopedPrefault(const ScopedPrefault&) = delete;
+    ScopedPrefault& operator=(const ScopedPrefault&) = delete;
+
+private:
+    bool previous;
+};
+
 // How many blocks were taken from the system allocator so far (for measurements).
 std::int64_t getSystemAllocationCount() noexcept;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -145,3 +146,35 @@ TEST(PhaseRandomization, ChannelsAreMutuallyUncorrelated)
 }
 
 } // namespace
+
+// A design started ahead is the one every caller with the same arguments gets: the callers that come while it is
+// under way wait for it, on any thread. Starting one that is made already starts nothing.
+TEST(PhaseRandomization, DesignStartedAheadIsWaitedForByEveryCaller)
+{
+    reverbDesign();
+    {
+        const auto ahead = PhaseRandomization::designAhead(2, 48000.0, 0.1f, 0.6f, 1);
+    }
+
+    std::vector<Signal32> results(3);
+    {
+        const auto ahead = PhaseRandomization::designAhead(2, 44100.0, 0.05f, 0.6f, 9);
+        std::vector<std::thread> callers;
+        for (size_t i = 0; i < results.size(); ++i)
+            callers.emplace_back([&results, i] {
+                PhaseRandomization design;
+                design.initPhaseDistribution(2, 44100.0, 0.05f, 0.6f, 9);
+                results[i] = design.getCoefficients(flat(design.getNumOfBins()));
+            });
+        for (auto& caller : callers)
+            caller.join();
+    }
+    PhaseRandomization later;
+    later.initPhaseDistribution(2, 44100.0, 0.05f, 0.6f, 9);
+    const Signal32 reference = later.getCoefficients(flat(later.getNumOfBins()));
+    ASSERT_EQ(reference.getNumSamples(), 2205);
+    for (const Signal32& result : results)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(std::vector<float>(result.getReadPointer(c), result.getReadPointer(c) + 2205),
+                      std::vector<float>(reference.getReadPointer(c), reference.getReadPointer(c) + 2205));
+}

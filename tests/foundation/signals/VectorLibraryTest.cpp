@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vlib = zolt::vlib;
 
 TEST(VectorLibrary, LoadingTurnsDenormalModesOnForTheLoadingThread)
@@ -136,4 +139,62 @@ TEST(VectorLibrary, AllocatorServesStandardContainers)
     std::vector<double, vlib::Allocator<double>> values(1000, 1.5);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % 64, 0u);
     EXPECT_EQ(values[999], 1.5);
+}
+
+// Pages of the block that are present, of `count` pages from the middle of it on.
+int presentPages(void* block, std::size_t bytes, int count)
+{
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto middle = (reinterpret_cast<std::uintptr_t>(block) + bytes / 2) & ~(pageSize - 1);
+    std::vector<unsigned char> present(static_cast<std::size_t>(count));
+    if (mincore(reinterpret_cast<void*>(middle), std::size_t(count) * pageSize, present.data()) != 0)
+        return -1;
+    int n = 0;
+    for (const unsigned char page : present)
+        n += page & 1;
+    return n;
+}
+
+// In a prefault scope a fresh block's pages are present before anything touches them; outside it, and once the
+// scope (the inner one of two) has ended, they come on first touch. Blocks this large always come fresh from the
+// system.
+TEST(VectorLibrary, PrefaultScopeMakesFreshBlocksPresentBeforeTheirFirstTouch)
+{
+    void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool supported = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
+    munmap(probe, 4096);
+    if (! supported)
+        GTEST_SKIP() << "the kernel cannot make pages present ahead of time";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator hands freed memory out again";
+#endif
+
+    constexpr std::size_t bytes = std::size_t(40) << 20;
+    constexpr int pages = 64;
+    const auto allocate = [] {
+        void* block = vlib::malloc(bytes);
+        EXPECT_NE(block, nullptr);
+        return block;
+    };
+
+    void* plain = allocate();
+    EXPECT_EQ(presentPages(plain, bytes, pages), 0);
+    {
+        const vlib::ScopedPrefault outer;
+        void* prefaulted = nullptr;
+        {
+            const vlib::ScopedPrefault inner;
+            prefaulted = allocate();
+        }
+        EXPECT_EQ(presentPages(prefaulted, bytes, pages), pages);
+        void* outerOnly = allocate();
+        EXPECT_EQ(presentPages(outerOnly, bytes, pages), pages);
+        vlib::free(outerOnly);
+        vlib::free(prefaulted);
+    }
+    void* after = allocate();
+    EXPECT_EQ(presentPages(after, bytes, pages), 0);
+    vlib::free(after);
+    vlib::free(plain);
 }
