@@ -21,6 +21,11 @@ constexpr float mixingGain = 0.25f;
 constexpr float directShare = 0.65f;
 constexpr float crossShare = 1.0f - directShare;
 
+// The longest frame: the lines' work rows are this long, not a whole host block, and a frame of it already
+// spreads the per-frame cost of the sixteen lines over enough samples. Frames of any length give the same
+// output, as every step works sample by sample.
+constexpr int maximumFrameLength = 256;
+
 constexpr float postFilterSeconds = 0.1f;
 constexpr float postFilterSlope = 0.6f;
 constexpr int postFilterSeed = 1;
@@ -148,7 +153,7 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     updateRoomSize();
     updatePostProcessor();
     if (maximumBlockSize > 0)
-        prepareBuffers(maximumBlockSize, maximumBlockSize);
+        prepareBuffers(maximumBlockSize, std::min(maximumBlockSize, maximumFrameLength));
     reset();
     return true;
 }
@@ -210,9 +215,9 @@ Signal32 FdnReverb::process(const Signal32& input, bool bypass)
     // No frame is longer than the shortest delay line, so no input re-enters the network in its own frame.
     // The shortest line is read again per frame: only a room-size change alters it, and that happens here
     // in updateState, before the first frame.
-    const int shortest = delayLines[0][0].getLength();
-    for (int offset = 0; offset < numSamples; offset += shortest)
-        processTailFrame(networkInput, offset, std::min(shortest, numSamples - offset));
+    const int frameLength = std::min(delayLines[0][0].getLength(), maximumFrameLength);
+    for (int offset = 0; offset < numSamples; offset += frameLength)
+        processTailFrame(networkInput, offset, std::min(frameLength, numSamples - offset));
 
     if (! mixesChannels)
         return postFilter.process(tail);
@@ -346,14 +351,14 @@ void FdnReverb::setMaximumBlockSize(int samples)
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
     maximumBlockSize = samples;
     postFilter.prepare(samples);
-    // A larger room makes the frames longer, up to a whole block.
+    // A larger room makes the frames longer, up to a whole block or the longest frame.
     if (numNetworkChannels > 0 && samples > 0)
-        prepareBuffers(samples, samples);
+        prepareBuffers(samples, std::min(samples, maximumFrameLength));
 }
 
 void FdnReverb::prepareBuffers(int numSamples)
 {
-    prepareBuffers(numSamples, std::min(numSamples, delayLines[0][0].getLength()));
+    prepareBuffers(numSamples, std::min({ numSamples, delayLines[0][0].getLength(), maximumFrameLength }));
 }
 
 void FdnReverb::prepareBuffers(int numSamples, int frameLength)

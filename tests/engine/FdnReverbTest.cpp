@@ -130,8 +130,9 @@ TEST(FdnReverbDelays, AnImpulseComesBackAfterTheShortestLine)
 
 TEST(FdnReverbBlocks, OutputDoesNotDependOnTheBlockLength)
 {
-    // Shortest line 1470 samples: blocks of 3000 run as frames of 1470, 1470 and 60, blocks of 100 as one
-    // frame each. The decay shelves and an equaliser band are on so that every stage of the path runs.
+    // Shortest line 1470 samples: blocks of 3000 run as frames of the longest frame (256 samples) and one of
+    // 184, blocks of 100 as one frame each. The decay shelves and an equaliser band are on so that every stage
+    // of the path runs.
     const AudioFormat stereo = makeFormat(44100.0, 2);
     FdnReverb longBlocks, shortBlocks;
     for (FdnReverb* reverb : {&longBlocks, &shortBlocks})
