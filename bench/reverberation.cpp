@@ -448,9 +448,9 @@ std::shared_ptr<Reverberation> makePlayingEngine(int program, int maximumBlockSi
 {
     auto engine = std::make_shared<Reverberation>(false);
     setProgram(*engine, program);
-    engine->setFormat(bench::stereo(), bench::stereo());
     if (maximumBlockSize > 0)
-        engine->setMaximumBlockSize(maximumBlockSize);
+        engine->setMaximumBlockSize(maximumBlockSize); // before the format, as the plug-in's prepareToPlay does
+    engine->setFormat(bench::stereo(), bench::stereo());
     playOneSecond(*engine);
     while (engine->isRebuildPending())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

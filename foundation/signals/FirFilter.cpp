@@ -485,7 +485,8 @@ void FirFilter::setMultipleIRs(const std::vector<Signal32>& irs)
     for (auto& partition : partitions)
         partition->setImpulseResponses(impulseResponses);
 
-    const int longestBlock = history.getMaxBlockSize();
+    // Sized for the prepared calls, else for the longest block the ring expects; a longer call grows it.
+    const int longestBlock = preparedBlockSize > 0 ? preparedBlockSize : history.getMaxBlockSize();
     history.resize(std::max(std::max(blockPartitionSize, headLength) + coveredLength + longestBlock,
                             getRequiredHistoryLength(longestBlock)));
     applyPreparation();
