@@ -80,7 +80,7 @@ struct Allocator
 // instead of a page fault on the first touch of each page, which costs far more on virtual machines. Where
 // the kernel cannot (before Linux 5.14), the pages come on first touch as usual. For preparation: never on
 // the audio thread. Scopes nest.
-constexpr std::size_t prefaultSize = std::size_t(64) << 10;
+constexpr std::size_t prefaultSize = std::size_t(32) << 10;
 
 class ScopedPrefault
 {
