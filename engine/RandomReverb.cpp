@@ -387,21 +387,20 @@ void RandomReverb::generateNoiseSpectrum()
 {
     if (fftSize <= 0 || (noiseStage == noFrame && numNoiseSpectra >= maxNoiseSpectra))
         return;
-    while (! runNoiseStage())
-    {
-    }
+    do
+        runNoiseStage(true);
+    while (noiseStage != noFrame);
 }
 
-bool RandomReverb::runNoiseStage()
+int RandomReverb::runNoiseStage(bool pair)
 {
     if (noiseStage == noFrame)
     {
         if (numNoiseSpectra >= maxNoiseSpectra)
-            return false;
+            return 0;
         noiseSlot = (noiseSpectraFront + numNoiseSpectra) % maxNoiseSpectra;
         noiseStage = 0;
     }
-    transformedInBlock += fftSize / 2;
 
     if (noiseStage < numOutputs)
     {
@@ -432,17 +431,25 @@ bool RandomReverb::runNoiseStage()
             noiseStreamStart = (noiseStreamStart + hopSize) % fftSize;
             noiseStreamLength = fftSize - hopSize;
         }
-        return false;
+        transformedInBlock += fftSize / 2;
+        return 1;
     }
 
     const int step = noiseStage - numOutputs;
-    fourierTransform.forwardRealStage(noiseFrame, step / numTransformStages,
-                                      noiseSpectra[static_cast<std::size_t>(noiseSlot)], step % numTransformStages);
-    if (++noiseStage < getNumNoiseStages())
-        return false;
-    noiseStage = noFrame;
-    ++numNoiseSpectra;
-    return true;
+    auto& spectrum = noiseSpectra[static_cast<std::size_t>(noiseSlot)];
+    const int steps = runTransformStages(step, pair, [&](int channel, int stage) {
+        if (stage < 0)
+            fourierTransform.forwardReal(noiseFrame, channel, spectrum);
+        else
+            fourierTransform.forwardRealStage(noiseFrame, channel, spectrum, stage);
+    });
+    noiseStage += steps;
+    if (noiseStage == getNumNoiseStages())
+    {
+        noiseStage = noFrame;
+        ++numNoiseSpectra;
+    }
+    return steps;
 }
 
 bool RandomReverb::needsNoiseSpectrum() const
@@ -578,15 +585,33 @@ void RandomReverb::spreadWork(int blockSize)
     const int steps = std::max(ceilingOf(frameSteps, std::min(blocksBeforeNextFrame, blocksBeforeOutput)),
                                ceilingOf(frameSteps + noiseSteps, blocksBeforeNextFrame));
 
-    for (int step = 0; step < steps; ++step)
+    for (int step = 0; step < steps;)
     {
+        // Two stages of a transform that both run now run as one whole transform.
+        const bool pair = step + 1 < steps;
         if (frameStage != noFrame)
-            runFrameStage();
+            step += runFrameStage(pair);
         else if (needsNoiseSpectrum())
-            runNoiseStage();
+            step += runNoiseStage(pair);
         else
             return;
     }
+}
+
+template <typename Transform>
+int RandomReverb::runTransformStages(int step, bool pair, Transform transform)
+{
+    const int channel = step / numTransformStages;
+    const int stage = step % numTransformStages;
+    if (pair && stage == 0)
+    {
+        transform(channel, -1);
+        transformedInBlock += fftSize;
+        return numTransformStages;
+    }
+    transform(channel, stage);
+    transformedInBlock += fftSize / 2;
+    return 1;
 }
 
 void RandomReverb::startFrame()
@@ -613,22 +638,42 @@ void RandomReverb::startFrame()
     frameStage = 0;
 }
 
-bool RandomReverb::runFrameStage()
+int RandomReverb::runFrameStage(bool pair)
 {
     const int stage = frameStage;
     if (stage == noFrame)
-        return true;
-    transformedInBlock += fftSize / 2;
+        return 0;
 
     const int forwardStages = numTransformStages * numInputs;
     const int spectralStage = stage - forwardStages;
     const int inverseStage = spectralStage - numSpectralStages;
     if (stage < forwardStages)
     {
-        fourierTransform.forwardRealStage(frameSamples, stage / numTransformStages, frameSpectrum,
-                                          stage % numTransformStages);
+        const int steps = runTransformStages(stage, pair, [&](int channel, int part) {
+            if (part < 0)
+                fourierTransform.forwardReal(frameSamples, channel, frameSpectrum);
+            else
+                fourierTransform.forwardRealStage(frameSamples, channel, frameSpectrum, part);
+        });
+        frameStage += steps;
+        return steps;
     }
-    else if (spectralStage == 0)
+
+    if (inverseStage >= 0 && inverseStage < numTransformStages * numOutputs)
+    {
+        // The row is not read again: the transforms may work in it.
+        const int steps = runTransformStages(inverseStage, pair, [&](int channel, int part) {
+            if (part < 0)
+                fourierTransform.inverseRealConsuming(frameSpectrum, channel, frameSamples);
+            else
+                fourierTransform.inverseRealConsumingStage(frameSpectrum, channel, frameSamples, part);
+        });
+        frameStage += steps;
+        return steps;
+    }
+
+    transformedInBlock += fftSize / 2;
+    if (spectralStage == 0)
     {
         // The spectral pass in eight steps; the input spectrum is read only in this one, so the shaped noise
         // may take its rows.
@@ -655,12 +700,6 @@ bool RandomReverb::runFrameStage()
         noiseSpectraFront = (noiseSpectraFront + 1) % maxNoiseSpectra;
         --numNoiseSpectra;
     }
-    else if (inverseStage < numTransformStages * numOutputs)
-    {
-        // The row is not read again: the transform may work in it.
-        fourierTransform.inverseRealConsumingStage(frameSpectrum, inverseStage / numTransformStages, frameSamples,
-                                                   inverseStage % numTransformStages);
-    }
     else
     {
         // Overlap-add: only the first two hops of the synthesis window are non-zero. The LFE speaker gets no
@@ -680,17 +719,16 @@ bool RandomReverb::runFrameStage()
         }
         outputQueue.add(overlapAddBuffer, hopSize);
         frameStage = noFrame;
-        return true;
+        return 1;
     }
     ++frameStage;
-    return false;
+    return 1;
 }
 
 void RandomReverb::finishFrame()
 {
-    while (! runFrameStage())
-    {
-    }
+    while (frameStage != noFrame)
+        runFrameStage(true);
 }
 
 void RandomReverb::measureInputMagnitudes(const ComplexSignal32& input)

@@ -124,15 +124,22 @@ private:
     /** Makes one noise spectrum whole: finishes the one under way or makes a new one. */
     void generateNoiseSpectrum();
     /** One step of the next noise spectrum (the noise of each output channel, then each channel's transform in
-        its stages); true when it completes a spectrum. */
-    bool runNoiseStage();
+        its stages), or two when `pair` allows and they are the two stages of a transform: those run as one
+        whole transform, which costs less. The steps run, 0 when no spectrum is due. */
+    int runNoiseStage(bool pair);
     bool needsNoiseSpectrum() const;
     /** Takes the frame whose input is complete: windowed input, a noise spectrum and the parameter values. */
     void startFrame();
     /** One step of the frame under way (the stages of a transform per input channel, the spectral pass in
-        numSpectralStages steps, the stages of a transform per output channel, the overlap-add); true when the
-        frame's hop is in the output queue. */
-    bool runFrameStage();
+        numSpectralStages steps, the stages of a transform per output channel, the overlap-add), or two as
+        runNoiseStage does. The steps run, 0 without a frame under way; the last one puts the frame's hop in
+        the output queue. */
+    int runFrameStage(bool pair);
+    /** The stage of a transform that `step` counts from the first one's (two per channel), or both as the
+        whole transform when `pair` allows and it is the first: transform(channel, stage), stage -1 for the
+        whole. The steps run. */
+    template <typename Transform>
+    int runTransformStages(int step, bool pair, Transform transform);
     void finishFrame();
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
     void spreadWork(int blockSize);

@@ -30,12 +30,13 @@ void SplitFourierTransform::allocate(int n)
     if (n < 4 || n % 4 != 0)
     {
         halfTransform.release();
+        wholeTransform.release();
         factors.reset();
         length = 0;
         return;
     }
     const int half = n / 2;
-    if (halfTransform.init(half) != vlib::status::noErr)
+    if (halfTransform.init(half) != vlib::status::noErr || wholeTransform.init(n) != vlib::status::noErr)
     {
         length = 0;
         return;
@@ -66,6 +67,18 @@ void SplitFourierTransform::forwardRealStage(const Signal32& x, int channel, Com
     halfTransform.forward(samples, halfSpectrum.getWritePointer(0));
     joinHalves(reinterpret_cast<float*>(destination.getWritePointer(channel)),
                reinterpret_cast<const float*>(halfSpectrum.getReadPointer(0)));
+}
+
+void SplitFourierTransform::forwardReal(const Signal32& x, int channel, ComplexSignal32& destination)
+{
+    if (length != 0)
+        wholeTransform.forward(x.getReadPointer(channel), destination.getWritePointer(channel));
+}
+
+void SplitFourierTransform::inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination)
+{
+    if (length != 0)
+        wholeTransform.inverseConsuming(spectrum.getWritePointer(channel), destination.getWritePointer(channel));
 }
 
 // Two bins at a time in SSE (the baseline of x86-64), with the same products and sums as one at a time. Bin

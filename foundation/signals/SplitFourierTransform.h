@@ -41,6 +41,11 @@ public:
     // channel of the destination (n samples). The row is left undefined: the transforms work in it.
     void inverseRealConsumingStage(ComplexSignal32& spectrum, int channel, Signal32& destination, int stage);
 
+    // Both stages in one: the whole transform of n points, the same within float rounding and cheaper, for a
+    // caller that would run the two stages one after the other.
+    void forwardReal(const Signal32& x, int channel, ComplexSignal32& destination);
+    void inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination);
+
 private:
     struct Factors;
     static std::shared_ptr<const Factors> getFactors(int n);
@@ -50,6 +55,7 @@ private:
     void separateHalves(float* bins, float* odd) const;
 
     vlib::RealFft<float> halfTransform;
+    vlib::RealFft<float> wholeTransform;
     int length = 0;
     // exp(-2 pi i k / n) for k = 0 ... n / 4, shared by every transform of the same length.
     std::shared_ptr<const Factors> factors;
