@@ -30,6 +30,12 @@ constexpr float postFilterSeconds = 0.1f;
 constexpr float postFilterSlope = 0.6f;
 constexpr int postFilterSeed = 1;
 
+// Equal sample rates and a speaker on each side.
+bool acceptsFormats(const AudioFormat& input, const AudioFormat& output)
+{
+    return input.sampleRate == output.sampleRate && input.getNumChannels() > 0 && output.getNumChannels() > 0;
+}
+
 // The room-size factor of the delays: 1 at 0 %, 5 at 100 %.
 float roomScale(float roomSizePercent)
 {
@@ -84,7 +90,7 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
     BaseAudioProcessor::setFormat(input, output);
-    if (! (input.sampleRate == output.sampleRate) || input.getNumChannels() == 0 || output.getNumChannels() == 0)
+    if (! acceptsFormats(input, output))
         return false;
 
     numInputChannels = input.getNumChannels();
@@ -160,7 +166,7 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
 
 PhaseRandomization::DesignAhead FdnReverb::designAhead(const AudioFormat& input, const AudioFormat& output)
 {
-    if (! (input.sampleRate == output.sampleRate) || input.getNumChannels() == 0 || output.getNumChannels() == 0)
+    if (! acceptsFormats(input, output))
         return {};
     return PhaseRandomization::designAhead(output.getNumChannels(), input.sampleRate, postFilterSeconds,
                                            postFilterSlope, postFilterSeed);
