@@ -257,31 +257,19 @@ void BM_EngineEvenLoad(benchmark::State& state)
     state.counters["raw_p999_to_mean"] = rawRatios[rawRatios.size() / 2];
 
     // A loop of dependent multiplications as long as the mean block, timed the same way.
-    auto spin = [](long count) {
+    auto timeLoop = [](long count) {
+        const auto start = bench::Clock::now();
         float x = 1.0f;
         for (long i = 0; i < count; ++i)
             x = x * 0.999999f + 1e-7f;
         benchmark::DoNotOptimize(x);
+        return bench::secondsSince(start);
     };
-    long count = 1000;
-    for (double took = 0.0; took < mean; count *= 2)
-    {
-        const auto start = bench::Clock::now();
-        spin(count);
-        took = bench::secondsSince(start);
-    }
-    count = long(double(count / 2) * mean / [&] {
-        const auto start = bench::Clock::now();
-        spin(count / 2);
-        return std::max(bench::secondsSince(start), 1e-9);
-    }());
+    constexpr long calibration = 1L << 20;
+    const long count = std::max(1L, long(double(calibration) * mean / std::max(timeLoop(calibration), 1e-9)));
     std::vector<double> machine(static_cast<std::size_t>(blocks));
     for (auto& time : machine)
-    {
-        const auto start = bench::Clock::now();
-        spin(count);
-        time = bench::secondsSince(start);
-    }
+        time = timeLoop(count);
     state.counters["machine_p999_to_mean"] = p999ToMean(machine);
 }
 

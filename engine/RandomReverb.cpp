@@ -435,21 +435,16 @@ int RandomReverb::runNoiseStage(bool pair)
         return 1;
     }
 
-    const int step = noiseStage - numOutputs;
-    auto& spectrum = noiseSpectra[static_cast<std::size_t>(noiseSlot)];
-    const int steps = runTransformStages(step, pair, [&](int channel, int stage) {
-        if (stage < 0)
-            fourierTransform.forwardReal(noiseFrame, channel, spectrum);
-        else
-            fourierTransform.forwardRealStage(noiseFrame, channel, spectrum, stage);
-    });
-    noiseStage += steps;
+    const TransformStep transform = takeTransformStep(noiseStage - numOutputs, pair);
+    fourierTransform.forwardRealStage(noiseFrame, transform.channel, noiseSpectra[static_cast<std::size_t>(noiseSlot)],
+                                      transform.stage);
+    noiseStage += transform.steps;
     if (noiseStage == getNumNoiseStages())
     {
         noiseStage = noFrame;
         ++numNoiseSpectra;
     }
-    return steps;
+    return transform.steps;
 }
 
 bool RandomReverb::needsNoiseSpectrum() const
@@ -598,20 +593,17 @@ void RandomReverb::spreadWork(int blockSize)
     }
 }
 
-template <typename Transform>
-int RandomReverb::runTransformStages(int step, bool pair, Transform transform)
+RandomReverb::TransformStep RandomReverb::takeTransformStep(int step, bool pair)
 {
     const int channel = step / numTransformStages;
     const int stage = step % numTransformStages;
     if (pair && stage == 0)
     {
-        transform(channel, -1);
         transformedInBlock += fftSize;
-        return numTransformStages;
+        return { channel, SplitFourierTransform::bothStages, numTransformStages };
     }
-    transform(channel, stage);
     transformedInBlock += fftSize / 2;
-    return 1;
+    return { channel, stage, 1 };
 }
 
 void RandomReverb::startFrame()
@@ -649,27 +641,19 @@ int RandomReverb::runFrameStage(bool pair)
     const int inverseStage = spectralStage - numSpectralStages;
     if (stage < forwardStages)
     {
-        const int steps = runTransformStages(stage, pair, [&](int channel, int part) {
-            if (part < 0)
-                fourierTransform.forwardReal(frameSamples, channel, frameSpectrum);
-            else
-                fourierTransform.forwardRealStage(frameSamples, channel, frameSpectrum, part);
-        });
-        frameStage += steps;
-        return steps;
+        const TransformStep transform = takeTransformStep(stage, pair);
+        fourierTransform.forwardRealStage(frameSamples, transform.channel, frameSpectrum, transform.stage);
+        frameStage += transform.steps;
+        return transform.steps;
     }
 
     if (inverseStage >= 0 && inverseStage < numTransformStages * numOutputs)
     {
         // The row is not read again: the transforms may work in it.
-        const int steps = runTransformStages(inverseStage, pair, [&](int channel, int part) {
-            if (part < 0)
-                fourierTransform.inverseRealConsuming(frameSpectrum, channel, frameSamples);
-            else
-                fourierTransform.inverseRealConsumingStage(frameSpectrum, channel, frameSamples, part);
-        });
-        frameStage += steps;
-        return steps;
+        const TransformStep transform = takeTransformStep(inverseStage, pair);
+        fourierTransform.inverseRealConsumingStage(frameSpectrum, transform.channel, frameSamples, transform.stage);
+        frameStage += transform.steps;
+        return transform.steps;
     }
 
     transformedInBlock += fftSize / 2;

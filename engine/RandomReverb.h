@@ -135,11 +135,15 @@ private:
         runNoiseStage does. The steps run, 0 without a frame under way; the last one puts the frame's hop in
         the output queue. */
     int runFrameStage(bool pair);
-    /** The stage of a transform that `step` counts from the first one's (two per channel), or both as the
-        whole transform when `pair` allows and it is the first: transform(channel, stage), stage -1 for the
-        whole. The steps run. */
-    template <typename Transform>
-    int runTransformStages(int step, bool pair, Transform transform);
+    /** What the step of a run of transforms (two stages per channel) that is `step` steps from its start runs:
+        its channel and stage, both stages when `pair` allows and this is the first; counts the work. */
+    struct TransformStep
+    {
+        int channel;
+        int stage;
+        int steps;
+    };
+    TransformStep takeTransformStep(int step, bool pair);
     void finishFrame();
     /** Runs as many steps as keep the work even over the blocks left before it is due. */
     void spreadWork(int blockSize);

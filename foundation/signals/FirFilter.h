@@ -89,7 +89,7 @@ public:
     /** Work another processor does in the coming call and its mean work per call, as lengths transformed: the
         steps this filter runs ahead of time then fill that call up to the mean work of both together, so that
         the two together are even. Applies to the next call. */
-    void setWorkDoneElsewhere(long long transformedLength, long long meanTransformedLength = 0)
+    void setWorkDoneElsewhere(long long transformedLength, long long meanTransformedLength)
     {
         workDoneElsewhere = transformedLength - meanTransformedLength;
     }

@@ -51,6 +51,11 @@ void SplitFourierTransform::forwardRealStage(const Signal32& x, int channel, Com
 {
     if (length == 0)
         return;
+    if (stage == bothStages)
+    {
+        wholeTransform.forward(x.getReadPointer(channel), destination.getWritePointer(channel));
+        return;
+    }
     const int m = length / 2;
     const float* in = x.getReadPointer(channel);
     float* samples = halfSamples.getWritePointer(0);
@@ -67,18 +72,6 @@ void SplitFourierTransform::forwardRealStage(const Signal32& x, int channel, Com
     halfTransform.forward(samples, halfSpectrum.getWritePointer(0));
     joinHalves(reinterpret_cast<float*>(destination.getWritePointer(channel)),
                reinterpret_cast<const float*>(halfSpectrum.getReadPointer(0)));
-}
-
-void SplitFourierTransform::forwardReal(const Signal32& x, int channel, ComplexSignal32& destination)
-{
-    if (length != 0)
-        wholeTransform.forward(x.getReadPointer(channel), destination.getWritePointer(channel));
-}
-
-void SplitFourierTransform::inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination)
-{
-    if (length != 0)
-        wholeTransform.inverseConsuming(spectrum.getWritePointer(channel), destination.getWritePointer(channel));
 }
 
 // Two bins at a time in SSE (the baseline of x86-64), with the same products and sums as one at a time. Bin
@@ -170,6 +163,11 @@ void SplitFourierTransform::inverseRealConsumingStage(ComplexSignal32& spectrum,
 {
     if (length == 0)
         return;
+    if (stage == bothStages)
+    {
+        wholeTransform.inverseConsuming(spectrum.getWritePointer(channel), destination.getWritePointer(channel));
+        return;
+    }
     const int m = length / 2;
     std::complex<float>* row = spectrum.getWritePointer(channel);
     if (stage == 0)

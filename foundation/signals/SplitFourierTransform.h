@@ -21,6 +21,9 @@ class SplitFourierTransform
 {
 public:
     static constexpr int numStages = 2;
+    // As a stage: both at once, as the whole transform of n points (the same within float rounding, and
+    // cheaper), for a caller that would run the two one after the other.
+    static constexpr int bothStages = -1;
 
     SplitFourierTransform() = default;
     ~SplitFourierTransform();
@@ -40,11 +43,6 @@ public:
     // Stage `stage` of the inverse transform of row `channel` of the spectrum (n / 2 + 1 bins) into the same
     // channel of the destination (n samples). The row is left undefined: the transforms work in it.
     void inverseRealConsumingStage(ComplexSignal32& spectrum, int channel, Signal32& destination, int stage);
-
-    // Both stages in one: the whole transform of n points, the same within float rounding and cheaper, for a
-    // caller that would run the two stages one after the other.
-    void forwardReal(const Signal32& x, int channel, ComplexSignal32& destination);
-    void inverseRealConsuming(ComplexSignal32& spectrum, int channel, Signal32& destination);
 
 private:
     struct Factors;

@@ -28,8 +28,9 @@ double largestMagnitude(const ComplexSignal32& x, int channel)
 }
 } // namespace
 
-// Both directions, stage by stage on each channel, against the transform of the whole length: equal within
-// float rounding, relative to the largest bin (or sample), with the layout's real bins 0 and n / 2.
+// Both directions, stage by stage on each channel and both stages at once, against the transform of the whole
+// length: equal within float rounding, relative to the largest bin (or sample), with the layout's real bins 0
+// and n / 2.
 TEST(SplitFourierTransform, StagesGiveTheWholeTransformWithinRounding)
 {
     for (int n : { 4, 8, 12, 64, 1000, 4096, 16384 })
@@ -47,6 +48,9 @@ TEST(SplitFourierTransform, StagesGiveTheWholeTransformWithinRounding)
         for (int c = 0; c < 2; ++c)
             for (int stage = 0; stage < SplitFourierTransform::numStages; ++stage)
                 split.forwardRealStage(x, c, spectrum, stage);
+        ComplexSignal32 atOnce(2, bins);
+        for (int c = 0; c < 2; ++c)
+            split.forwardRealStage(x, c, atOnce, SplitFourierTransform::bothStages);
 
         for (int c = 0; c < 2; ++c)
         {
@@ -55,6 +59,7 @@ TEST(SplitFourierTransform, StagesGiveTheWholeTransformWithinRounding)
             {
                 ASSERT_NEAR(spectrum.getReadPointer(c)[k].real(), expected.getReadPointer(c)[k].real(), tolerance) << k;
                 ASSERT_NEAR(spectrum.getReadPointer(c)[k].imag(), expected.getReadPointer(c)[k].imag(), tolerance) << k;
+                ASSERT_NEAR(std::abs(atOnce.getReadPointer(c)[k] - expected.getReadPointer(c)[k]), 0.0, tolerance) << k;
             }
             EXPECT_EQ(spectrum.getReadPointer(c)[0].imag(), 0.0f);
             EXPECT_EQ(spectrum.getReadPointer(c)[bins - 1].imag(), 0.0f);
@@ -73,9 +78,18 @@ TEST(SplitFourierTransform, StagesGiveTheWholeTransformWithinRounding)
         for (int c = 0; c < 2; ++c)
             for (int stage = 0; stage < SplitFourierTransform::numStages; ++stage)
                 split.inverseRealConsumingStage(consumed, c, back, stage);
+        Signal32 backAtOnce(2, n, 0.0f);
+        for (int c = 0; c < 2; ++c)
+        {
+            std::copy_n(modified.getReadPointer(c), bins, consumed.getWritePointer(c));
+            split.inverseRealConsumingStage(consumed, c, backAtOnce, SplitFourierTransform::bothStages);
+        }
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < n; ++i)
+            {
                 ASSERT_NEAR(back.getReadPointer(c)[i], expectedBack.getReadPointer(c)[i], 2e-6 * n) << i;
+                ASSERT_NEAR(backAtOnce.getReadPointer(c)[i], expectedBack.getReadPointer(c)[i], 2e-6 * n) << i;
+            }
     }
 }
 
