@@ -31,9 +31,13 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
         return false;
 
     modulationDelay.setFormat(input.getNumChannels(), double(float(input.sampleRate)));
-    randomReverb.setFormat(input, output);
-    fdnReverb.setFormat(input, output);
+    // The early reflections are built from the late reverb they follow: that one first, then them, and the
+    // other late reverb last, so that the network's phase design has the longest time to finish.
+    BaseLateReverb* const followed = currentLateReverb.load();
+    BaseLateReverb* const other = followed == &randomReverb ? static_cast<BaseLateReverb*>(&fdnReverb) : &randomReverb;
+    followed->setFormat(input, output);
     std::atomic_load(&earlyReflections)->setFormat(input, output);
+    other->setFormat(input, output);
     longestEarlyReflections = std::atomic_load(&earlyReflections)->getLongestResponseLength(
         input.sampleRate,
         std::max(randomReverb.getMinimumEarlyReflectionLength(), fdnReverb.getMinimumEarlyReflectionLength()));

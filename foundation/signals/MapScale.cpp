@@ -10,7 +10,9 @@ namespace zolt
 void MapScale::createInterpolationMap(int numInputs, int numOutputs, const std::function<double(double)>& warp)
 {
     inputPoints = numInputs;
-    entries.resize(static_cast<size_t>(std::max(numOutputs, 0)));
+    entries.assign(static_cast<size_t>(std::max(numOutputs, 0)), {});
+    weights.clear();
+    weights.reserve(2 * entries.size()); // most points interpolate between two inputs
 
     const double I = numInputs;
     const double O = numOutputs;
@@ -24,8 +26,7 @@ void MapScale::createInterpolationMap(int numInputs, int numOutputs, const std::
         const int hi = static_cast<int>(x1);
 
         LinearMapEntry& entry = entries[static_cast<size_t>(i)];
-        entry.weights.clear();
-        entry.firstInput = 0;
+        entry.firstWeight = static_cast<int>(weights.size());
 
         if (lo >= numInputs || hi < 0)
         {
@@ -39,25 +40,26 @@ void MapScale::createInterpolationMap(int numInputs, int numOutputs, const std::
             if (n > 0)
             {
                 entry.firstInput = first;
-                entry.weights.assign(static_cast<size_t>(n), 1.0f / static_cast<float>(n));
+                weights.insert(weights.end(), static_cast<size_t>(n), 1.0f / static_cast<float>(n));
             }
         }
         else if (hi >= numInputs - 1)
         {
             entry.firstInput = numInputs - 1;
-            entry.weights = { 1.0f };
+            weights.push_back(1.0f);
         }
         else if (x0 <= 0.0)
         {
-            entry.weights = { 1.0f };
+            weights.push_back(1.0f);
         }
         else
         {
             const double u = std::min(x0, I) - lo;
             entry.firstInput = lo;
-            entry.weights = { static_cast<float>(1.0 - u), static_cast<float>(u) };
+            weights.push_back(static_cast<float>(1.0 - u));
+            weights.push_back(static_cast<float>(u));
         }
-        entry.endInput = entry.firstInput + static_cast<int>(entry.weights.size());
+        entry.endInput = entry.firstInput + (static_cast<int>(weights.size()) - entry.firstWeight);
     }
 }
 
@@ -87,8 +89,7 @@ void MapScale::apply(const audio::Signal32& x, audio::Signal32& y, int firstOutp
         for (size_t k = begin; k < end; ++k)
         {
             const LinearMapEntry& entry = entries[k];
-            out[k] = vo::dotProduct(entry.weights.data(), in + entry.firstInput,
-                                    static_cast<int>(entry.weights.size()));
+            out[k] = vo::dotProduct(getWeights(entry), in + entry.firstInput, entry.getNumWeights());
         }
     }
 }

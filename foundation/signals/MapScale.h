@@ -14,12 +14,15 @@ namespace zolt
 class MapScale
 {
 public:
-    /** One output point: the weights of input points firstInput .. endInput - 1. */
+    /** One output point: the weights of input points firstInput .. endInput - 1, which start at
+        firstWeight in the map's weights. */
     struct LinearMapEntry
     {
         int firstInput = 0;
         int endInput = 0;
-        std::vector<float> weights;
+        int firstWeight = 0;
+
+        int getNumWeights() const { return endInput - firstInput; }
     };
 
     MapScale() = default;
@@ -42,10 +45,14 @@ public:
 
     int getNumInputPoints() const { return inputPoints; }
     const std::vector<LinearMapEntry>& getEntries() const { return entries; }
+    const float* getWeights(const LinearMapEntry& entry) const { return weights.data() + entry.firstWeight; }
 
 private:
     int inputPoints = 0;
     std::vector<LinearMapEntry> entries;
+    // The weights of every entry, one after the other: a map onto thousands of points is built with a few
+    // allocations and read in order.
+    std::vector<float> weights;
 };
 
 } // namespace zolt

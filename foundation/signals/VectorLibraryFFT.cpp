@@ -142,8 +142,21 @@ struct PlanCache
     ~PlanCache()
     {
         const std::lock_guard<std::mutex> guard(plannerLock());
+        const std::lock_guard<std::mutex> lookupGuard(lookup);
         plans.clear();
     }
+
+    const detail::RealFftPlans<T>* find(int length)
+    {
+        const std::lock_guard<std::mutex> guard(lookup);
+        const auto found = plans.find(length);
+        return found != plans.end() ? found->second.get() : nullptr;
+    }
+
+    // Finding a length takes this lock only, not the planner's: a length already planned is found at once
+    // while another is being planned (the thread that plans ahead holds the planner for each length it
+    // plans). Entries are never removed before the cache goes, so what find returns stays valid.
+    std::mutex lookup;
     std::map<int, std::unique_ptr<detail::RealFftPlans<T>>> plans;
 };
 
@@ -158,13 +171,14 @@ template <typename T>
 const detail::RealFftPlans<T>* findOrMakePlans(int length)
 {
     using Complex = typename Fftw<T>::Complex;
-    auto* const cache = &planCache<T>().plans;
+    auto& cache = planCache<T>();
+    if (const auto* found = cache.find(length))
+        return found;
 
     std::lock_guard<std::mutex> guard(plannerLock());
     makePlannerThreadSafe();
-    auto found = cache->find(length);
-    if (found != cache->end())
-        return found->second.get();
+    if (const auto* found = cache.find(length)) // planned while this thread waited for the planner
+        return found;
 
     // FFTW's own aligned arrays rather than the library's pools: this also runs on the thread that plans
     // ahead, which may still be at work while the library unloads and its pools go.
@@ -188,7 +202,8 @@ const detail::RealFftPlans<T>* findOrMakePlans(int length)
     if (plans->forward == nullptr || plans->inverse == nullptr)
         return nullptr; // FFTW cannot fail for 1-D real plans; nothing to cache if it ever does
 
-    return cache->emplace(length, std::move(plans)).first->second.get();
+    const std::lock_guard<std::mutex> lookupGuard(cache.lookup);
+    return cache.plans.emplace(length, std::move(plans)).first->second.get();
 }
 
 // The thread that plans ahead: started when lengths are queued and none runs, it ends when the queue is

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 using zolt::MapScale;
 using zolt::audio::Signal32;
@@ -15,19 +16,20 @@ namespace
 {
 const auto identity = [](double p) { return p; };
 
-bool isSingle(const MapScale::LinearMapEntry& e, int input)
+std::vector<float> weightsOf(const MapScale& map, const MapScale::LinearMapEntry& e)
 {
-    return e.firstInput == input && e.endInput == input + 1 && e.weights.size() == 1 && e.weights[0] == 1.0f;
+    return std::vector<float>(map.getWeights(e), map.getWeights(e) + e.getNumWeights());
 }
 
-bool isAverage(const MapScale::LinearMapEntry& e, int first, int count)
+bool isSingle(const MapScale& map, const MapScale::LinearMapEntry& e, int input)
 {
-    if (e.firstInput != first || e.endInput != first + count || int(e.weights.size()) != count)
-        return false;
-    for (const float w : e.weights)
-        if (w != 1.0f / float(count))
-            return false;
-    return true;
+    return e.firstInput == input && e.endInput == input + 1 && weightsOf(map, e) == std::vector<float> { 1.0f };
+}
+
+bool isAverage(const MapScale& map, const MapScale::LinearMapEntry& e, int first, int count)
+{
+    return e.firstInput == first && e.endInput == first + count
+           && weightsOf(map, e) == std::vector<float>(size_t(count), 1.0f / float(count));
 }
 } // namespace
 
@@ -37,22 +39,22 @@ TEST(MapScaleTests, IdentityWarp)
     same.createInterpolationMap(8193, 8193, identity);
     const auto& entries = same.getEntries();
     ASSERT_EQ(entries.size(), 8193u);
-    EXPECT_TRUE(isSingle(entries[0], 0));
-    EXPECT_TRUE(isSingle(entries[8191], 8192)); // the span reaches the last input point
-    EXPECT_TRUE(isSingle(entries[8192], 8192));
+    EXPECT_TRUE(isSingle(same, entries[0], 0));
+    EXPECT_TRUE(isSingle(same, entries[8191], 8192)); // the span reaches the last input point
+    EXPECT_TRUE(isSingle(same, entries[8192], 8192));
     for (int i = 1; i < 8191; ++i)
     {
         const auto& e = entries[size_t(i)];
         // Interpolation at x0 = i (up to the rounding of i / O * I): all weight on input point i.
-        const float weightOnI = e.firstInput == i ? e.weights[0] : e.weights[1];
-        ASSERT_EQ(e.weights.size(), 2u) << i;
+        ASSERT_EQ(e.getNumWeights(), 2) << i;
+        const float weightOnI = same.getWeights(e)[e.firstInput == i ? 0 : 1];
         ASSERT_NEAR(weightOnI, 1.0f, 1e-6f) << i;
     }
 
     MapScale reduced;
     reduced.createInterpolationMap(8193, 2048, identity);
     for (int i = 0; i < 2048; ++i)
-        ASSERT_TRUE(isAverage(reduced.getEntries()[size_t(i)], 4 * i, 4)) << i;
+        ASSERT_TRUE(isAverage(reduced, reduced.getEntries()[size_t(i)], 4 * i, 4)) << i;
 }
 
 TEST(MapScaleTests, SpectralReverbMapsAt48kHz)
@@ -68,28 +70,29 @@ TEST(MapScaleTests, SpectralReverbMapsAt48kHz)
     MapScale toLogScale;
     toLogScale.createInterpolationMap(bins, points, toLog);
     const auto& logEntries = toLogScale.getEntries();
-    EXPECT_TRUE(isSingle(logEntries[0], 0));
+    EXPECT_TRUE(isSingle(toLogScale, logEntries[0], 0));
     // Averaging entries have equal weights; interpolating ones (1 - u, u) do not.
-    const auto averages = [](const MapScale::LinearMapEntry& e) {
-        return e.weights.size() >= 2 && std::all_of(e.weights.begin(), e.weights.end(), [&](float w) { return w == e.weights[0]; });
+    const auto averages = [&](const MapScale::LinearMapEntry& e) {
+        const auto w = weightsOf(toLogScale, e);
+        return w.size() >= 2 && std::all_of(w.begin(), w.end(), [&](float v) { return v == w[0]; });
     };
     int firstAverage = -1;
     for (int i = 1; i < points && firstAverage < 0; ++i)
         if (averages(logEntries[size_t(i)]))
             firstAverage = i;
         else
-            ASSERT_EQ(logEntries[size_t(i)].weights.size(), 2u) << i;
+            ASSERT_EQ(logEntries[size_t(i)].getNumWeights(), 2) << i;
     EXPECT_EQ(firstAverage, 1567);
-    EXPECT_EQ(logEntries.back().weights.size(), 34u);
+    EXPECT_EQ(logEntries.back().getNumWeights(), 34);
 
     MapScale fromLogScale;
     fromLogScale.createInterpolationMap(points, bins, fromLog);
     const auto& binEntries = fromLogScale.getEntries();
-    EXPECT_TRUE(isAverage(binEntries[0], 0, 325));
-    EXPECT_TRUE(isAverage(binEntries[1], 325, 132));
+    EXPECT_TRUE(isAverage(fromLogScale, binEntries[0], 0, 325));
+    EXPECT_TRUE(isAverage(fromLogScale, binEntries[1], 325, 132));
     for (int k = bins - 35; k < bins; ++k)
-        EXPECT_TRUE(isSingle(binEntries[size_t(k)], points - 1)) << k;
-    EXPECT_FALSE(isSingle(binEntries[size_t(bins - 36)], points - 1));
+        EXPECT_TRUE(isSingle(fromLogScale, binEntries[size_t(k)], points - 1)) << k;
+    EXPECT_FALSE(isSingle(fromLogScale, binEntries[size_t(bins - 36)], points - 1));
 }
 
 TEST(MapScaleTests, ApplyWeightsEveryChannel)
