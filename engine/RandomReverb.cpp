@@ -4,6 +4,7 @@
 #include "engine/ReverberationParameterSet.h"
 #include "foundation/ValueMapping.h"
 #include "foundation/signals/Butterworth.h"
+#include "foundation/signals/HelperThread.h"
 #include "foundation/signals/MathEx.h"
 #include "foundation/signals/WindowFunctions.h"
 
@@ -220,6 +221,14 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     numLogPoints = roundHalfToEven(512.0 * std::log10(sampleRate));
     hopTime = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
 
+    // The frequency maps and windows, shared by every instance, take milliseconds to make the first time in a
+    // process: a helper makes (or finds) them while the buffers are made.
+    auto sharedTables = vlib::runAlongside(
+        [sampleRate = sampleRate, numBins = numBins, numLogPoints = numLogPoints, frameSize = frameSize, fftSize = fftSize] {
+            return std::make_pair(getFrequencyScaleMaps(sampleRate, numBins, numLogPoints),
+                                  getSpectralWindows(frameSize, fftSize));
+        });
+
     restartNoise(noiseSeed ? *noiseSeed : static_cast<unsigned int>(std::rand()));
 
     overlapAddBuffer = Signal32(numOutputs, frameSize, 0.0f);
@@ -229,15 +238,12 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
         binFrequencies[static_cast<std::size_t>(k)] =
             static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
 
-    std::tie(toLogScale, fromLogScale) = getFrequencyScaleMaps(sampleRate, numBins, numLogPoints);
     // Room for the envelopes on either scale, so that the first frame, which starts them, allocates nothing.
     reserveSamples(magnitudeState, std::max(numBins, numLogPoints));
     reserveSamples(wideMagnitudeState, std::max(numBins, numLogPoints));
 
     feedbackMagnitudes = Signal32();
     equalizerResponse = Signal32();
-
-    windows = getSpectralWindows(frameSize, fftSize);
 
     noiseStream = Signal32(numOutputs, fftSize, 0.0f);
     noiseStreamStart = 0;
@@ -281,6 +287,10 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
         geometry->outputs.push_back({ speaker.x, speaker.y, speaker.z, speaker.lfeCutoff > 0.0f });
     }
     geometry->panning.setFormat(output);
+
+    const auto [maps, frameWindows] = sharedTables.get();
+    std::tie(toLogScale, fromLogScale) = maps;
+    windows = frameWindows;
 
     reset();
     updateSwirlFilter();

@@ -2,6 +2,7 @@
 
 #include "engine/Reverberation.h"
 
+#include "foundation/signals/HelperThread.h"
 #include "foundation/signals/MathEx.h"
 
 #include <algorithm>
@@ -31,13 +32,17 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
         return false;
 
     modulationDelay.setFormat(input.getNumChannels(), double(float(input.sampleRate)));
-    // The early reflections are built from the late reverb they follow: that one first, then them, and the
-    // other late reverb last, so that the network's phase design has the longest time to finish.
+    // The early reflections are built from the late reverb they follow: that one first, then them, while
+    // the other late reverb, which shares nothing with them, is prepared alongside.
     BaseLateReverb* const followed = currentLateReverb.load();
     BaseLateReverb* const other = followed == &randomReverb ? static_cast<BaseLateReverb*>(&fdnReverb) : &randomReverb;
     followed->setFormat(input, output);
-    std::atomic_load(&earlyReflections)->setFormat(input, output);
-    other->setFormat(input, output);
+    {
+        // On copies of the formats: setFormat may fill in their speaker descriptions.
+        auto otherPrepared = vlib::runAlongside([other, input, output] { other->setFormat(input, output); });
+        std::atomic_load(&earlyReflections)->setFormat(input, output);
+        otherPrepared.get(); // what the helper threw (a failed allocation) is thrown here
+    }
     longestEarlyReflections = std::atomic_load(&earlyReflections)->getLongestResponseLength(
         input.sampleRate,
         std::max(randomReverb.getMinimumEarlyReflectionLength(), fdnReverb.getMinimumEarlyReflectionLength()));

@@ -111,8 +111,7 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
 {
     const int numChannels = x.getNumChannels();
     const int numThreads = std::max(1, std::min(numChannels, int(std::thread::hardware_concurrency())));
-    const bool flushToZero = vlib::getFlushToZero();
-    const bool denormalsAreZero = vlib::getDenormalsAreZero();
+    const vlib::DenormalModes modes;
 
     std::vector<std::thread> helpers;
     // What a helper throws (a failed allocation) is rethrown by the caller, as if it had designed alone.
@@ -124,8 +123,7 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
         try
         {
             helpers.emplace_back([&, t, first, end] {
-                vlib::setFlushToZero(flushToZero);
-                vlib::setDenormalsAreZero(denormalsAreZero);
+                modes.apply();
                 try
                 {
                     designChannels(x, spectrum, envelope, first, end);
@@ -221,14 +219,12 @@ PhaseRandomization::DesignAhead PhaseRandomization::designAhead(int numChannels,
     }
 
     // The helper computes as the caller would: with its denormal modes.
-    const bool flushToZero = vlib::getFlushToZero();
-    const bool denormalsAreZero = vlib::getDenormalsAreZero();
+    const vlib::DenormalModes modes;
     DesignAhead ahead;
     try
     {
-        ahead.helper = std::thread([key, promise, flushToZero, denormalsAreZero] {
-            vlib::setFlushToZero(flushToZero);
-            vlib::setDenormalsAreZero(denormalsAreZero);
+        ahead.helper = std::thread([key, promise, modes] {
+            modes.apply();
             makeDesign(key, *promise);
         });
     }

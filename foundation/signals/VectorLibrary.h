@@ -107,4 +107,18 @@ void setDenormalsAreZero(bool enabled) noexcept;
 bool getFlushToZero() noexcept;
 bool getDenormalsAreZero() noexcept;
 
+// The calling thread's two modes, for a helper thread that must compute as its caller would: taken where
+// the helper is started, applied first thing on the helper.
+struct DenormalModes
+{
+    bool flushToZero = getFlushToZero();
+    bool denormalsAreZero = getDenormalsAreZero();
+
+    void apply() const noexcept
+    {
+        setFlushToZero(flushToZero);
+        setDenormalsAreZero(denormalsAreZero);
+    }
+};
+
 } // namespace zolt::vlib

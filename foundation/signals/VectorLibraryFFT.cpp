@@ -4,6 +4,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -62,6 +63,39 @@ std::mutex plannerMutex;
 std::mutex& plannerLock()
 {
     return plannerMutex;
+}
+
+// std::mutex is not fair: the thread that plans ahead, locking the planner again right after each length,
+// could keep a caller that needs a plan now waiting for the whole queue. It takes the planner for its next
+// length only when no caller waits for it.
+std::mutex callersMutex;
+std::condition_variable noCallerWaits;
+int callersWaiting = 0;
+
+// The planner, for a caller that needs a plan now.
+std::unique_lock<std::mutex> lockPlannerForCaller()
+{
+    {
+        const std::lock_guard<std::mutex> guard(callersMutex);
+        ++callersWaiting;
+    }
+    std::unique_lock<std::mutex> planner(plannerLock());
+    {
+        const std::lock_guard<std::mutex> guard(callersMutex);
+        --callersWaiting;
+    }
+    noCallerWaits.notify_all();
+    return planner;
+}
+
+// The planner, for the thread that plans ahead: once no caller waits for it.
+std::unique_lock<std::mutex> lockPlannerAhead()
+{
+    {
+        std::unique_lock<std::mutex> callers(callersMutex);
+        noCallerWaits.wait(callers, [] { return callersWaiting == 0; });
+    }
+    return std::unique_lock<std::mutex>(plannerLock());
 }
 
 // FFTW keeps its planner, made at the first plan, until fftw_cleanup, which no library may call: the
@@ -168,14 +202,14 @@ PlanCache<T>& planCache()
 }
 
 template <typename T>
-const detail::RealFftPlans<T>* findOrMakePlans(int length)
+const detail::RealFftPlans<T>* findOrMakePlans(int length, bool ahead = false)
 {
     using Complex = typename Fftw<T>::Complex;
     auto& cache = planCache<T>();
     if (const auto* found = cache.find(length))
         return found;
 
-    std::lock_guard<std::mutex> guard(plannerLock());
+    const auto planner = ahead ? lockPlannerAhead() : lockPlannerForCaller();
     makePlannerThreadSafe();
     if (const auto* found = cache.find(length)) // planned while this thread waited for the planner
         return found;
@@ -271,7 +305,7 @@ private:
             }
             try
             {
-                findOrMakePlans<T>(length);
+                findOrMakePlans<T>(length, true);
             }
             catch (const std::bad_alloc&)
             {

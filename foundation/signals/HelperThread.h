@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/signals/VectorLibrary.h"
+
+#include <future>
+#include <system_error>
+#include <type_traits>
+
+namespace zolt::vlib
+{
+
+/** Runs `task` on a helper thread that computes as the calling thread would (with its denormal modes). The
+    future gives its result or throws what it threw, and waits for the helper when it goes, so nothing the
+    task uses may go before the future. Without a thread to be had, the task runs when its result is asked
+    for. */
+template <typename Task>
+std::future<std::invoke_result_t<Task&>> runAlongside(Task task)
+{
+    auto withModes = [task = std::move(task), modes = DenormalModes()]() mutable {
+        modes.apply();
+        return task();
+    };
+    try
+    {
+        return std::async(std::launch::async, withModes);
+    }
+    catch (const std::system_error&)
+    {
+        return std::async(std::launch::deferred, std::move(withModes));
+    }
+}
+
+} // namespace zolt::vlib
