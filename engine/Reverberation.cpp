@@ -33,9 +33,9 @@ Reverberation::Reverberation(bool fullParameterSet)
 
 void Reverberation::planTransformsAhead()
 {
-    // In the order preparation needs them: the spectral reverb's frames and their halves, the network's
-    // design, the partitions of the convolutions, then the pieces the network's post-equaliser splits a
-    // host block of 512 samples into.
+    // In the order preparation needs them: the spectral reverb's frames (the length of the network's design
+    // too) and their halves, the partitions of the convolutions, then the pieces the network's post-equaliser
+    // splits a host block of 512 samples into.
     vlib::RealFft<float>::planAhead({ 16384, 8192, 256, 512, 1024, 2048, 4096, 128, 64 });
 }
 
