@@ -11,8 +11,7 @@ namespace zolt::vlib
 
 /** Runs `task` on a helper thread that computes as the calling thread would (with its denormal modes). The
     future gives its result or throws what it threw, and waits for the helper when it goes, so nothing the
-    task uses may go before the future. Without a thread to be had, the task runs when its result is asked
-    for. */
+    task uses may go before the future. Without a thread to be had, the task runs now, before this returns. */
 template <typename Task>
 std::future<std::invoke_result_t<Task&>> runAlongside(Task task)
 {
@@ -26,7 +25,10 @@ std::future<std::invoke_result_t<Task&>> runAlongside(Task task)
     }
     catch (const std::system_error&)
     {
-        return std::async(std::launch::deferred, std::move(withModes));
+        std::packaged_task<std::invoke_result_t<Task&>()> now(std::move(withModes));
+        auto result = now.get_future();
+        now();
+        return result;
     }
 }
 

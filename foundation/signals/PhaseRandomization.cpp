@@ -1,8 +1,8 @@
 #include "foundation/signals/PhaseRandomization.h"
 
+#include "foundation/signals/HelperThread.h"
 #include "foundation/signals/MathEx.h"
 #include "foundation/signals/NoiseGenerator.h"
-#include "foundation/signals/VectorLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,6 @@
 #include <future>
 #include <map>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -105,58 +104,26 @@ void designChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelop
 }
 
 /** designChannels over every channel, the channels shared out between the calling thread and helper threads
-    (channels are designed independently of each other). Helpers take the caller's denormal modes, so every
-    channel is computed alike. */
+    (channels are designed independently of each other, and helpers compute as the caller does). */
 void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelope)
 {
     const int numChannels = x.getNumChannels();
     const int numThreads = std::max(1, std::min(numChannels, int(std::thread::hardware_concurrency())));
-    const vlib::DenormalModes modes;
 
-    std::vector<std::thread> helpers;
-    // What a helper throws (a failed allocation) is rethrown by the caller, as if it had designed alone.
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(numThreads));
-    int end = numChannels;
-    for (int t = numThreads - 1; t > 0; --t)
+    // The helpers' futures wait for them when they go, also when the caller's share throws (they use x and
+    // spectrum); get() rethrows what a helper threw (a failed allocation), as if the caller had designed alone.
+    std::vector<std::future<void>> helpers;
+    for (int t = 1; t < numThreads; ++t)
     {
         const int first = numChannels * t / numThreads;
-        try
-        {
-            helpers.emplace_back([&, t, first, end] {
-                modes.apply();
-                try
-                {
-                    designChannels(x, spectrum, envelope, first, end);
-                }
-                catch (...)
-                {
-                    failures[std::size_t(t)] = std::current_exception();
-                }
-            });
-        }
-        catch (const std::system_error&)
-        {
-            break; // no thread to be had: the calling thread designs the rest
-        }
-        end = first;
+        const int end = numChannels * (t + 1) / numThreads;
+        helpers.push_back(vlib::runAlongside([&x, &spectrum, envelope, first, end] {
+            designChannels(x, spectrum, envelope, first, end);
+        }));
     }
-    const auto joinHelpers = [&helpers] {
-        for (std::thread& helper : helpers)
-            helper.join();
-    };
-    try
-    {
-        designChannels(x, spectrum, envelope, 0, end);
-    }
-    catch (...)
-    {
-        joinHelpers(); // they use x and spectrum
-        throw;
-    }
-    joinHelpers();
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+    designChannels(x, spectrum, envelope, 0, numChannels / numThreads);
+    for (auto& helper : helpers)
+        helper.get();
 }
 
 /** The phases of the design for the key. */
@@ -200,12 +167,6 @@ void makeDesign(const DesignKey& key, std::promise<Signal32>& promise)
 }
 } // namespace
 
-PhaseRandomization::DesignAhead::~DesignAhead()
-{
-    if (helper.joinable())
-        helper.join();
-}
-
 PhaseRandomization::DesignAhead PhaseRandomization::designAhead(int numChannels, double sampleRate,
                                                                 float lengthSeconds, float slope, int seed)
 {
@@ -217,22 +178,7 @@ PhaseRandomization::DesignAhead PhaseRandomization::designAhead(int numChannels,
             return {};
         designs().emplace(key, promise->get_future().share());
     }
-
-    // The helper computes as the caller would: with its denormal modes.
-    const vlib::DenormalModes modes;
-    DesignAhead ahead;
-    try
-    {
-        ahead.helper = std::thread([key, promise, modes] {
-            modes.apply();
-            makeDesign(key, *promise);
-        });
-    }
-    catch (const std::system_error&)
-    {
-        makeDesign(key, *promise); // no thread to be had: the design is made now
-    }
-    return ahead;
+    return vlib::runAlongside([key, promise] { makeDesign(key, *promise); });
 }
 
 void PhaseRandomization::initPhaseDistribution(int numChannels, double sampleRate, float lengthSeconds, float slope,

@@ -3,7 +3,7 @@
 #include "foundation/signals/FourierTransform.h"
 #include "foundation/signals/Signal.h"
 
-#include <thread>
+#include <future>
 
 namespace zolt::audio
 {
@@ -22,19 +22,9 @@ public:
         rises from 1 to about 1 + 2 x |slope| for a negative one. The same arguments give the same design. */
     void initPhaseDistribution(int numChannels, double sampleRate, float lengthSeconds, float slope, int seed);
 
-    /** A design started ahead of time on a helper thread; destroying it waits for the helper. */
-    class DesignAhead
-    {
-    public:
-        DesignAhead() = default;
-        DesignAhead(DesignAhead&&) = default;
-        DesignAhead& operator=(DesignAhead&&) = delete;
-        ~DesignAhead();
-
-    private:
-        friend class PhaseRandomization;
-        std::thread helper;
-    };
+    /** A design started ahead of time on a helper thread (vlib::runAlongside); destroying it waits for the
+        helper. */
+    using DesignAhead = std::future<void>;
 
     /** Starts the design for these arguments on a helper thread, unless it is made or under way, so that the
         caller prepares other things meanwhile: initPhaseDistribution with them then waits for it, and rethrows
