@@ -102,9 +102,6 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     else
         numNetworkChannels = numOutputChannels <= 2 ? numOutputChannels : 4;
 
-    phaseRandomization.initPhaseDistribution(numOutputChannels, sampleRate, postFilterSeconds, postFilterSlope,
-                                             postFilterSeed);
-
     // Speaker weights: e runs 0 (left) to 1 (right), h 0 (back) to 1 (front); a constant-power split over
     // the front pair, and over the back pair with four channels.
     const auto weightsOf = [this](const AudioFormat& format, bool feedsNetwork) {
@@ -137,11 +134,6 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     inputWeights = weightsOf(input, true);
     outputWeights = weightsOf(output, false);
 
-    const int numBins = phaseRandomization.getNumOfBins();
-    binFrequencies.resize(static_cast<size_t>(numBins));
-    for (int b = 0; b < numBins; ++b)
-        binFrequencies[static_cast<size_t>(b)] = static_cast<float>(b * sampleRate / (2.0 * numBins - 2.0));
-
     // Storage for the largest room, so that room-size changes allocate nothing.
     const float largestRoom = roomScale(100.0f);
     for (int j = 0; j < maxNetworkChannels; ++j)
@@ -157,9 +149,18 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
             parameter->changed.exchange(false);
 
     updateRoomSize();
-    updatePostProcessor();
     if (maximumBlockSize > 0)
         prepareBuffers(maximumBlockSize, std::min(maximumBlockSize, maximumFrameLength));
+
+    // Last, as the phase design may still be under way on another thread (see designAhead): what does not
+    // need it is done while it runs.
+    phaseRandomization.initPhaseDistribution(numOutputChannels, sampleRate, postFilterSeconds, postFilterSlope,
+                                             postFilterSeed);
+    const int numBins = phaseRandomization.getNumOfBins();
+    binFrequencies.resize(static_cast<size_t>(numBins));
+    for (int b = 0; b < numBins; ++b)
+        binFrequencies[static_cast<size_t>(b)] = static_cast<float>(b * sampleRate / (2.0 * numBins - 2.0));
+    updatePostProcessor();
     reset();
     return true;
 }

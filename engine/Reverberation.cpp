@@ -34,9 +34,11 @@ Reverberation::Reverberation(bool fullParameterSet)
 void Reverberation::planTransformsAhead()
 {
     // In the order preparation needs them: the spectral reverb's frames (the length of the network's design
-    // too) and their halves, the partitions of the convolutions, then the pieces the network's post-equaliser
-    // splits a host block of 512 samples into.
-    vlib::RealFft<float>::planAhead({ 16384, 8192, 256, 512, 1024, 2048, 4096, 128, 64 });
+    // too) and their halves; then, while the early reflections are built, their equaliser response and the
+    // partitions of the filter that colours their noise, which the network's post-equaliser (with the pieces
+    // it splits a host block of 512 samples into) and the dispersion filter share; last the longest
+    // partitions of the early reflections' convolution.
+    vlib::RealFft<float>::planAhead({ 16384, 8192, 2048, 128, 256, 512, 1024, 64, 4096 });
 }
 
 Reverberation::~Reverberation()

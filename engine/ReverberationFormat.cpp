@@ -40,8 +40,15 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
     {
         // On copies of the formats: setFormat may fill in their speaker descriptions.
         auto otherPrepared = vlib::runAlongside([other, input, output] { other->setFormat(input, output); });
+        // The dispersion filters make their partitions for the new rate alongside too; the reset below then
+        // only reloads the same response.
+        auto dispersionPrepared = vlib::runAlongside([this] {
+            updateDispersionFilter();
+            loadPendingDispersionResponse();
+        });
         std::atomic_load(&earlyReflections)->setFormat(input, output);
-        otherPrepared.get(); // what the helper threw (a failed allocation) is thrown here
+        otherPrepared.get(); // what a helper threw (a failed allocation) is thrown here
+        dispersionPrepared.get();
     }
     longestEarlyReflections = std::atomic_load(&earlyReflections)->getLongestResponseLength(
         input.sampleRate,
