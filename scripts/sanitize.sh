@@ -18,5 +18,12 @@ export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:detect_stack_use_after_r
 export LSAN_OPTIONS="suppressions=$suppressions/leaks.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+    ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$(nproc)" "$@" || status=$?
+
+# Without a desktop's settings service, JUCE asks /usr/bin/gsettings for the theme through a forked child that
+# allocates before it runs the program. AddressSanitizer does not reset its allocator's locks in a forked
+# child, so one forked while another thread holds them spins for ever after its test has passed: end those.
+pkill -f "^$PWD/build-sanitize/" || true
+exit "$status"
