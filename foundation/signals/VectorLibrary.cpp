@@ -209,15 +209,17 @@ void free(void* block) noexcept
     push(freeLists[header->sizeClass], header);
 }
 
-ScopedPrefault::ScopedPrefault() noexcept : previous(prefaulting)
+ScopedPrefault::ScopedPrefault(bool enabled) noexcept : previous(prefaulting)
 {
-    prefaulting = true;
+    prefaulting = enabled;
 }
 
 ScopedPrefault::~ScopedPrefault()
 {
     prefaulting = previous;
 }
+
+bool isPrefaulting() noexcept { return prefaulting; }
 
 std::int64_t getSystemAllocationCount() noexcept { return systemAllocations.load(std::memory_order_relaxed); }
 

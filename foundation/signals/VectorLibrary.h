@@ -79,13 +79,13 @@ struct Allocator
 // takes from the system have their pages made present at once: one call into the kernel for the whole block
 // instead of a page fault on the first touch of each page, which costs far more on virtual machines. Where
 // the kernel cannot (before Linux 5.14), the pages come on first touch as usual. For preparation: never on
-// the audio thread. Scopes nest.
+// the audio thread. Scopes nest; a scope made with `enabled` false turns it off for its lifetime.
 constexpr std::size_t prefaultSize = std::size_t(32) << 10;
 
 class ScopedPrefault
 {
 public:
-    ScopedPrefault() noexcept;
+    explicit ScopedPrefault(bool enabled = true) noexcept;
     ~ScopedPrefault();
     ScopedPrefault(const ScopedPrefault&) = delete;
     ScopedPrefault& operator=(const ScopedPrefault&) = delete;
@@ -93,6 +93,9 @@ public:
 private:
     bool previous;
 };
+
+// Whether a ScopedPrefault is in effect on the calling thread.
+bool isPrefaulting() noexcept;
 
 // How many blocks were taken from the system allocator so far (for measurements).
 std::int64_t getSystemAllocationCount() noexcept;

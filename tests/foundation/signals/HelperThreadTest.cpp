@@ -37,6 +37,17 @@ TEST(HelperThread, RunsOnAnotherThreadWithTheCallersDenormalModes)
     }
 }
 
+TEST(HelperThread, PrefaultsWhenTheCallerDoes)
+{
+    const auto helperPrefaults = [] { return vlib::runAlongside([] { return vlib::isPrefaulting(); }).get(); };
+    EXPECT_FALSE(helperPrefaults());
+    {
+        const vlib::ScopedPrefault prefault;
+        EXPECT_TRUE(helperPrefaults());
+    }
+    EXPECT_FALSE(helperPrefaults());
+}
+
 TEST(HelperThread, WhatTheTaskThrowsReachesTheCaller)
 {
     auto failing = vlib::runAlongside([]() -> int { throw std::runtime_error("no room"); });
