@@ -148,6 +148,15 @@ void FirFilter::Partition::silenceQueues()
         vo::setToZero(queue.getWritePointer(row), queueCapacity);
 }
 
+void FirFilter::Partition::restartQueues(int silentSamples)
+{
+    // The queue was silenced with the history; only its count changes. A count below the offset makes the
+    // next calls take the segments whose input lies in the new history, each when its output falls due.
+    jobStep = noJob;
+    previousSpectrumValid = false;
+    queuedSamples = std::clamp(silentSamples, 0, offset);
+}
+
 void FirFilter::Partition::enqueue(int row, const float* block)
 {
     const int size = fftSize / 2;
@@ -645,18 +654,28 @@ void FirFilter::reset()
         piece->silenceQueues();
 }
 
-void FirFilter::setDelayLine(const Signal32& h)
+void FirFilter::setDelayLine(const Signal32& h, int settling)
 {
     reset();
     history.addPast(h);
     history.advance(h.getNumSamples());
+    restartQueues(settling);
 }
 
-void FirFilter::setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count)
+void FirFilter::setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count, int settling)
 {
     reset();
     history.addPast(source, offset, count);
     history.advance(count);
+    restartQueues(settling);
+}
+
+void FirFilter::restartQueues(int settling)
+{
+    for (auto& partition : partitions)
+        partition->restartQueues(settling);
+    for (auto& piece : blockPieces)
+        piece->restartQueues(settling);
 }
 
 int FirFilter::getRequiredHistoryLength(int blockSize) const

@@ -104,13 +104,16 @@ public:
     /** Silences the history and all output computed ahead of time; timing is kept. */
     void reset();
 
-    /** reset(), then h becomes the most recent past input. The history keeps its length (a long h is not
-        a block: what lies beyond the reach of the responses is of no use), so a prepared filter allocates
-        nothing. */
-    void setDelayLine(const Signal32& h);
+    /** reset(), then h becomes the most recent past input: the output of the following calls is what it
+        would have been had h been processed, from `settling` samples on. Before that the contribution of h
+        through the taps from `settling` on is missing, and the work of computing it from h is spread over
+        the calls of the first `settling` samples instead of falling into the first. The history keeps its
+        length (a long h is not a block: what lies beyond the reach of the responses is of no use), so a
+        prepared filter allocates nothing. */
+    void setDelayLine(const Signal32& h, int settling = 0);
     /** As setDelayLine, with the `count` samples of `source` that start `offset` samples from its read
         position. */
-    void setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count);
+    void setDelayLine(const CircularBuffer<Signal32>& source, int offset, int count, int settling = 0);
 
     /** Input channel c convolved with channel c of the first impulse response. */
     Signal32 process(const Signal32& x);
@@ -153,6 +156,8 @@ private:
     /** The tail partitions' segments and transform steps for a call of n samples. */
     void runTailPartitions(int n, Form form);
     void updatePartitionCoverage(bool reloadChangedSlices);
+    /** The history was replaced: every partition in use takes its segments from it again. */
+    void restartQueues(int settling);
     void ensureHistoryLength(int blockSize);
     void applyPreparation();
     /** The pieces for calls of b samples, with this filter's responses loaded. */
@@ -251,6 +256,10 @@ public:
 
     /** Zeroes the queued output, keeping its count; the job under way comes out as silence. */
     void silenceQueues();
+
+    /** After the history was replaced: the queue holds `silentSamples` samples of silence (at most its offset),
+        and every segment whose output lies beyond them is taken from the history again, as it falls due. */
+    void restartQueues(int silentSamples);
 
     /** True while a segment's transforms are under way. */
     bool hasJob() const { return jobStep != noJob; }

@@ -157,6 +157,31 @@ inline juce::AudioBuffer<float> processInBlocks(juce::AudioPluginInstance& insta
     return processInBlocks(instance, input, { blockSize }, [](int) {});
 }
 
+// The transport of a DAW that plays: a VST 3 plug-in then takes the host's parameter changes from the process
+// calls, on the audio thread, rather than from its edit controller on the message thread. Give it to
+// AudioProcessor::setPlayHead and advance it after each block.
+class PlayingTransport : public juce::AudioPlayHead
+{
+public:
+    explicit PlayingTransport(double sampleRate) : rate(sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setIsPlaying(true);
+        position.setTimeInSamples(samples);
+        position.setTimeInSeconds(double(samples) / rate);
+        position.setBpm(120.0);
+        return position;
+    }
+
+    void advance(int numSamples) { samples += numSamples; }
+
+private:
+    double rate;
+    std::int64_t samples = 0;
+};
+
 inline bool isFinite(const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)

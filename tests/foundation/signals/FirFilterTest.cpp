@@ -457,6 +457,40 @@ TEST(FirFilterTests, DelayLineActsAsPastInput)
     }
 }
 
+// A filter that has been running takes a delay line as a fresh one does: from `settling` samples on, its output is
+// the convolution of the delay line followed by the new input, in every partition (the work spread over the calls
+// before that), whatever the filter had processed, computed ahead or left under way.
+TEST(FirFilterTests, DelayLineReplacesWhatARunningFilterHadProcessed)
+{
+    const auto irs = makeResponses(9000, 41);
+    const int pastLength = 9000;
+    const Signal32 earlier = makeInput(7000, 1, 42);
+    const Signal32 x = makeInput(pastLength + 12000, 1, 43);
+    const Signal32 past = x.extractSection(0, pastLength);
+    const Signal32 fresh = x.extractSection(pastLength, x.getNumSamples() - pastLength);
+    const Reference reference(irs, x);
+    const auto ignore = [](FirFilter&, int) {};
+
+    for (const auto& blocks : { BlockSequence{ 64 }, BlockSequence{ 256 }, BlockSequence{ 500 }, randomBlocks(3) })
+        for (const int settling : { 0, 960, 4000 })
+            for (const Form form : { Form::summed, Form::multiple })
+            {
+                FirFilter filter;
+                filter.setLoadDistribution(true, 4);
+                filter.setMultipleIRs(irs);
+                runStream(filter, earlier, blocks, form, ignore);
+                filter.setDelayLine(past, settling);
+
+                auto rows = runStream(filter, fresh, blocks, form, ignore);
+                // The rows as output for x from pastLength on.
+                for (auto& row : rows)
+                    row.insert(row.begin(), size_t(pastLength), 0.0f);
+                expectMatches(rows, reference, form, pastLength + settling, x.getNumSamples(),
+                              "settling " + std::to_string(settling) + ", first block " + std::to_string(blocks[0])
+                                  + (form == Form::summed ? ", summed" : ", multiple"));
+            }
+}
+
 // A delay line is past input, not a block: a long one, from a signal or straight from another ring, leaves a
 // prepared filter's history as long as it was and allocates nothing, and both forms give the same output.
 TEST(FirFilterTests, LongDelayLineNeitherGrowsThePreparedHistoryNorAllocates)
