@@ -127,9 +127,9 @@ void EarlyReflections::setMaximumBlockSize(int samples)
     convolver.prepare(samples, FirFilter::Form::summed);
 }
 
-void EarlyReflections::setDelayLine(const CircularBuffer<Signal32>& history, int offset, int count)
+void EarlyReflections::setDelayLine(const CircularBuffer<Signal32>& history, int offset, int count, int settling)
 {
-    convolver.setDelayLine(history, offset, count);
+    convolver.setDelayLine(history, offset, count, settling);
 }
 
 Signal32 EarlyReflections::process(const Signal32& input, bool silent)

@@ -53,8 +53,9 @@ public:
     /** The late reverb consulted by the next build; not owned. */
     void setLateReverb(BaseLateReverb* newLateReverb) { lateReverb = newLateReverb; }
     /** The convolver continues as if the `count` samples of `history` (input channels) that start `offset`
-        samples from its read position had just been processed. */
-    void setDelayLine(const CircularBuffer<Signal32>& history, int offset, int count);
+        samples from its read position had just been processed, exactly from `settling` samples on (see
+        FirFilter::setDelayLine). */
+    void setDelayLine(const CircularBuffer<Signal32>& history, int offset, int count, int settling = 0);
     /** The longest response a build can make at this sample rate, whatever the pattern and room size, with a
         late reverb whose minimum early-reflection length is minimumLength. */
     int getLongestResponseLength(double sampleRate, int minimumLength) const;

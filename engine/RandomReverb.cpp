@@ -2,6 +2,7 @@
 
 #include "engine/ReverberationParameterIds.h"
 #include "engine/ReverberationParameterSet.h"
+#include "foundation/DeferredRelease.h"
 #include "foundation/ValueMapping.h"
 #include "foundation/signals/Butterworth.h"
 #include "foundation/signals/HelperThread.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <utility>
 
 namespace zolt::audio {
 
@@ -66,6 +68,15 @@ void restartFrom(const Signal32& source, Signal32& state)
 {
     state.ensureDimensions(source.getNumChannels(), source.getNumSamples());
     copySamples(source, state);
+}
+
+/** The frequency of each bin of a transform of fftSize points at the sample rate. */
+std::vector<float> getBinFrequencies(double sampleRate, int fftSize)
+{
+    std::vector<float> frequencies(static_cast<std::size_t>(fftSize / 2 + 1));
+    for (std::size_t k = 0; k < frequencies.size(); ++k)
+        frequencies[k] = static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
+    return frequencies;
 }
 
 /** Storage for one channel of `capacity` samples under `signal`, which keeps its shape (not its samples). */
@@ -183,8 +194,10 @@ RandomReverb::RandomReverb()
     registerParameter(ids::bloom, bloom);
     registerParameter(ids::spread, spread);
     reverbPanning.forEachParameter([this](int id, ProcessorParameter& parameter) { registerParameter(id, parameter); });
-    // The kernel of the widest swirl (width 8): a Swirl change on the audio thread then allocates nothing.
+    // The kernels of the widest swirl (width 8) and of sharpening: a Swirl change on the audio thread then
+    // allocates nothing.
     smoothingKernel.reserve(2 * 8 + 1);
+    sharpeningKernel.reserve(3);
 }
 
 RandomReverb::~RandomReverb() = default;
@@ -233,17 +246,18 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
 
     overlapAddBuffer = Signal32(numOutputs, frameSize, 0.0f);
 
-    binFrequencies.resize(static_cast<std::size_t>(numBins));
-    for (int k = 0; k < numBins; ++k)
-        binFrequencies[static_cast<std::size_t>(k)] =
-            static_cast<float>(static_cast<double>(k) * sampleRate / static_cast<double>(fftSize));
+    binFrequencies = getBinFrequencies(sampleRate, fftSize);
 
-    // Room for the envelopes on either scale, so that the first frame, which starts them, allocates nothing.
+    // Room for the envelopes on either scale, so that the first frame, which starts them, and a change of
+    // scale allocate nothing.
     reserveSamples(magnitudeState, std::max(numBins, numLogPoints));
     reserveSamples(wideMagnitudeState, std::max(numBins, numLogPoints));
+    reserveSamples(rescaledState, std::max(numBins, numLogPoints));
+    // Room for the widest kernel on either scale.
+    kernelScratch = Signal32(1, std::max(numBins, numLogPoints) + 2 * 8 + 1, 0.0f);
 
-    feedbackMagnitudes = Signal32();
-    equalizerResponse = Signal32();
+    curves = nullptr;
+    pendingCurves = nullptr;
 
     noiseStream = Signal32(numOutputs, fftSize, 0.0f);
     noiseStreamStart = 0;
@@ -273,6 +287,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     geometry->hopSize = hopSize;
     geometry->frameSize = frameSize;
     geometry->hopTime = hopTime;
+    geometry->fftSize = fftSize;
     for (int i = 0; i < numInputs; ++i)
     {
         const SpeakerDescription speaker(input.speakerIds[static_cast<std::size_t>(i)]);
@@ -291,15 +306,17 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
     const auto [maps, frameWindows] = sharedTables.get();
     std::tie(toLogScale, fromLogScale) = maps;
     windows = frameWindows;
+    geometry->toLogScale = toLogScale;
 
     reset();
-    updateSwirlFilter();
+    updateSwirlFilter(swirl.getAsFloatValue());
     std::atomic_store(&tailOnsetGeometry, std::shared_ptr<const TailOnsetGeometry>(std::move(geometry)));
 
-    // The emptied caches are refilled here rather than in the first block on the audio thread (the per-bin
-    // decay curves cost far more than a short block lasts); the first block still runs a state update, which
-    // then has only the changes made since to apply.
-    updateState();
+    // The curves are made here rather than in the first block on the audio thread (they cost far more than a
+    // short block lasts); the first block still runs a state update, which then has only the changes made
+    // since to apply.
+    takeChangedFlags();
+    adoptCurves(makeCurves(*std::atomic_load(&tailOnsetGeometry), swirl.getAsFloatValue()));
     updateDue = true;
     return true;
 }
@@ -358,9 +375,9 @@ int RandomReverb::getMinimumEarlyReflectionLength() const
     return geometry ? geometry->hopSize + geometry->frameSize : 0;
 }
 
-void RandomReverb::updateSwirlFilter()
+void RandomReverb::updateSwirlFilter(float s)
 {
-    const float s = swirl.getAsFloatValue();
+    kernelSwirl = s;
     if (s > 0.0f)
     {
         const double ratio = static_cast<double>(s) / 100.0;
@@ -387,10 +404,6 @@ void RandomReverb::updateSwirlFilter()
         sharpeningKernel = { s / 100.0f, 1.0f - s / 50.0f, s / 100.0f };
     }
 
-    const int longest = static_cast<int>(std::max(smoothingKernel.size(), sharpeningKernel.size()));
-    const int points = std::max(numBins, numLogPoints);
-    if (kernelScratch.getNumSamples() < points + longest)
-        kernelScratch = Signal32(1, points + longest, 0.0f);
 }
 
 void RandomReverb::generateNoiseSpectrum()
@@ -475,13 +488,15 @@ void RandomReverb::takeChangedFlags()
 
 void RandomReverb::updateState()
 {
-    if (processedTime - lastUpdateTime <= stateUpdateInterval && hasSamples(feedbackMagnitudes)
-        && hasSamples(equalizerResponse) && ! updateDue)
+    if (processedTime - lastUpdateTime <= stateUpdateInterval && curves != nullptr && ! updateDue)
         return;
     updateDue = false;
 
     // The flags are taken before they are acted on, so a change made meanwhile waits for the next update.
     takeChangedFlags();
+    lastUpdateTime = processedTime;
+    if (curvesMadeElsewhere)
+        return;
 
     const bool swirlChanged = changedFlags.test(ids::swirl);
     const bool wantsLogDomain = swirl.getAsFloatValue() > 0.0f;
@@ -491,43 +506,81 @@ void RandomReverb::updateState()
     bool equalizerChanged = false;
     for (int id = ids::outputEqualizer; id < ids::inputEqualizer + ids::numBandFields; ++id)
         equalizerChanged = equalizerChanged || changedFlags.test(static_cast<std::size_t>(id));
-    const bool refillFeedback = ! hasSamples(feedbackMagnitudes) || decayChanged || wantsLogDomain != logDomain;
-    const bool refillEqualizer = ! hasSamples(equalizerResponse) || equalizerChanged;
+    if (! swirlChanged && wantsLogDomain == logDomain && ! decayChanged && ! equalizerChanged && curves != nullptr)
+        return;
 
     // The frame under way was completed before this update: it ends with the state it started with.
-    if (swirlChanged || wantsLogDomain != logDomain || refillFeedback || refillEqualizer)
-        finishFrame();
-
+    finishFrame();
     if (swirlChanged)
-        updateSwirlFilter();
-
-    if (wantsLogDomain != logDomain)
-    {
-        feedbackMagnitudes = Signal32();
-        logDomain = wantsLogDomain;
-        magnitudeState = logDomain ? toLogScale->apply(magnitudeState) : fromLogScale->apply(magnitudeState);
-    }
-
-    if (refillFeedback)
-    {
-        feedbackMagnitudes = getFeedbackMagnitudes(binFrequencies);
-        if (logDomain)
-            feedbackMagnitudes = toLogScale->apply(feedbackMagnitudes);
-    }
-
-    if (refillEqualizer)
-        equalizerResponse = getEqFrequencyResponse(binFrequencies);
-
-    lastUpdateTime = processedTime;
+        updateSwirlFilter(swirl.getAsFloatValue());
+    if (wantsLogDomain != logDomain || decayChanged || equalizerChanged || curves == nullptr)
+        if (const auto geometry = std::atomic_load(&tailOnsetGeometry))
+            adoptCurves(makeCurves(*geometry, swirl.getAsFloatValue()));
 }
 
-Signal32 RandomReverb::getFeedbackMagnitudes(const std::vector<float>& frequencies)
+std::shared_ptr<const RandomReverb::Curves> RandomReverb::makeCurves() const
+{
+    const auto geometry = std::atomic_load(&tailOnsetGeometry);
+    return geometry != nullptr ? makeCurves(*geometry, swirl.getAsFloatValue()) : nullptr;
+}
+
+std::shared_ptr<const RandomReverb::Curves> RandomReverb::makeCurves(const TailOnsetGeometry& geometry,
+                                                                      float swirlValue) const
+{
+    const std::vector<float> frequencies = getBinFrequencies(geometry.sampleRate, geometry.fftSize);
+    auto made = std::make_shared<Curves>();
+    made->swirl = swirlValue;
+    made->numBins = static_cast<int>(frequencies.size());
+    made->feedbackMagnitudes = getFeedbackMagnitudes(frequencies, geometry.hopTime);
+    if (swirlValue > 0.0f)
+        made->feedbackMagnitudes = geometry.toLogScale->apply(made->feedbackMagnitudes);
+    made->equalizerResponse = getEqFrequencyResponse(frequencies);
+    return made;
+}
+
+void RandomReverb::setCurves(std::shared_ptr<const Curves> newCurves)
+{
+    if (newCurves == nullptr || newCurves->numBins != numBins)
+    {
+        DeferredRelease::release(std::move(newCurves));
+        return;
+    }
+    DeferredRelease::release(std::exchange(pendingCurves, std::move(newCurves)));
+}
+
+void RandomReverb::adoptCurves(std::shared_ptr<const Curves> newCurves)
+{
+    if (newCurves == nullptr)
+        return;
+    if (newCurves->swirl != kernelSwirl)
+        updateSwirlFilter(newCurves->swirl);
+    const bool wantsLogDomain = newCurves->swirl > 0.0f;
+    if (wantsLogDomain != logDomain)
+    {
+        logDomain = wantsLogDomain;
+        if (hasSamples(magnitudeState))
+        {
+            const MapScale& map = logDomain ? *toLogScale : *fromLogScale;
+            rescaledState.ensureDimensions(magnitudeState.getNumChannels(),
+                                           static_cast<int>(map.getEntries().size()));
+            map.apply(magnitudeState, rescaledState);
+            std::swap(magnitudeState, rescaledState);
+        }
+    }
+    DeferredRelease::release(std::exchange(curves, std::move(newCurves)));
+}
+
+Signal32 RandomReverb::getFeedbackMagnitudes(const std::vector<float>& frequencies) const
+{
+    return getFeedbackMagnitudes(frequencies, static_cast<float>(static_cast<double>(hopSize) / sampleRate));
+}
+
+Signal32 RandomReverb::getFeedbackMagnitudes(const std::vector<float>& frequencies, float hop) const
 {
     const int n = static_cast<int>(frequencies.size());
     const float globalTime = reverbTime.getAsFloatValue();
     const Signal32 times = getDecayTimes(frequencies);
 
-    const float hop = static_cast<float>(static_cast<double>(hopSize) / sampleRate);
     const float inverseGlobalGain = 1.0f / MathEx::reverbTimeToGain(globalTime, hop);
     Signal32 factors(1, n);
     const float* t = times.getReadPointer(0);
@@ -635,7 +688,11 @@ void RandomReverb::startFrame()
     frameSettings.roomSize = roomSize.getAsFloatValue();
     frameSettings.bloom = bloom.getAsFloatValue();
     frameSettings.spread = spread.getAsFloatValue();
-    frameSettings.swirl = swirl.getAsFloatValue();
+    // The curves that came from elsewhere are taken in between frames; the frame reads the swirl its kernels
+    // were made for.
+    if (pendingCurves != nullptr)
+        adoptCurves(std::move(pendingCurves));
+    frameSettings.swirl = curvesMadeElsewhere ? kernelSwirl : swirl.getAsFloatValue();
     frameSettings.frozen = freeze.value.load();
     frameStage = 0;
 }
@@ -830,7 +887,7 @@ void RandomReverb::followMagnitudes(const Signal32& magnitudes, bool wide, bool 
 
     Signal32& stateSignal = slow ? wideMagnitudeState : magnitudeState;
     const float* v = current->getReadPointer(0);
-    const float* feedback = feedbackMagnitudes.getReadPointer(0);
+    const float* feedback = curves->feedbackMagnitudes.getReadPointer(0);
     const float rise = 1.0f - buildUpGain;
     if (logDomain)
         smoothLogScale(stateSignal);
@@ -861,7 +918,7 @@ void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, int half, const F
     const float decayGain = MathEx::reverbTimeToGain(settings.reverbTime, hopTime);
     const float c = 1.0f - decayGain;
     const float frameDecay = std::pow(1.0f - c, 4.0f);
-    const float* equalizer = equalizerResponse.getReadPointer(0);
+    const float* equalizer = curves->equalizerResponse.getReadPointer(0);
 
     if (logDomain)
         fromLogScale->apply(stateSignal, envelope, begin, end - begin);

@@ -34,9 +34,14 @@ struct SpectralWindows;
     of the spectral path leaves that time, so the output is that of processing each frame at once (within
     float rounding of whole transforms). A frame uses the parameter values of the block that completed it.
 
+    The per-bin curves that a frame reads (the decay of each bin, the equalisers' magnitude) cost a pass over
+    every bin with a filter evaluation per band, far more than a short block lasts. On its own the reverb
+    makes them in the state update of the block that finds a change; driven by the engine it takes them from
+    the engine's update worker (setCurvesMadeElsewhere, setCurves) at the start of its next frame.
+
     setFormat and reset are serialised with the frames' envelope update by a mutex; process runs on the
-    audio thread, getEarlyReflectionsIRs and getMinimumEarlyReflectionLength on the engine's update worker
-    (they read a geometry snapshot that setFormat publishes, never the live buffers). */
+    audio thread, getEarlyReflectionsIRs, getMinimumEarlyReflectionLength and makeCurves on the engine's
+    update worker (they read a geometry snapshot that setFormat publishes, never the live buffers). */
 class RandomReverb : public BaseLateReverb
 {
 public:
@@ -68,6 +73,26 @@ public:
         input speaker, each shaped like the given noise and zero from hop + frame on. */
     std::vector<Signal32> getEarlyReflectionsIRs(const std::vector<Signal32>& noiseIRs) override;
 
+    /** The curves a frame reads, for one geometry and one set of values: the decay of each bin per hop relative
+        to the global decay, on the log scale when the swirl smooths there (Swirl above 0), and the equalisers'
+        magnitude per bin. */
+    struct Curves
+    {
+        Signal32 feedbackMagnitudes;
+        Signal32 equalizerResponse;
+        float swirl = 0.0f;
+        int numBins = 0;
+    };
+
+    /** Curves for the current values at the current geometry; null before the first accepted format. Any
+        thread. */
+    std::shared_ptr<const Curves> makeCurves() const;
+    /** While set, a state update leaves the curves as they are: they change through setCurves only. */
+    void setCurvesMadeElsewhere(bool madeElsewhere) { curvesMadeElsewhere = madeElsewhere; }
+    /** Takes the curves in at the start of the next frame; curves made for another geometry are dropped. The
+        curves they replace are let go of through DeferredRelease. Audio thread. */
+    void setCurves(std::shared_ptr<const Curves> newCurves);
+
     /** Makes every following setFormat seed the noise with this value. Without it each setFormat takes the
         next value of the C library's rand(). */
     void setNoiseSeed(unsigned int seed);
@@ -81,7 +106,8 @@ public:
     int getNumLogPoints() const { return numLogPoints; }
 
     /** The per-hop factors that turn the global decay into the decay of each frequency's own reverb time. */
-    Signal32 getFeedbackMagnitudes(const std::vector<float>& frequencies);
+    Signal32 getFeedbackMagnitudes(const std::vector<float>& frequencies) const;
+    Signal32 getFeedbackMagnitudes(const std::vector<float>& frequencies, float hopSeconds) const;
 
 private:
     struct SpeakerPosition
@@ -99,9 +125,11 @@ private:
         int hopSize = 0;
         int frameSize = 0;
         float hopTime = 0.0f;
+        int fftSize = 0;
         std::vector<SpeakerPosition> inputs;
         std::vector<SpeakerPosition> outputs;
         Panning panning;
+        std::shared_ptr<const MapScale> toLogScale;
     };
 
     /** The parameter values a frame reads, taken in the block that completes its input. */
@@ -120,7 +148,11 @@ private:
     static constexpr int noFrame = -1;
 
     void updateState();
-    void updateSwirlFilter();
+    /** The smoothing (Swirl above 0) or sharpening kernel of a swirl value. */
+    void updateSwirlFilter(float swirlValue);
+    std::shared_ptr<const Curves> makeCurves(const TailOnsetGeometry& geometry, float swirlValue) const;
+    /** The curves become the frames' own, with the envelopes moved to their scale. */
+    void adoptCurves(std::shared_ptr<const Curves> newCurves);
     /** Makes one noise spectrum whole: finishes the one under way or makes a new one. */
     void generateNoiseSpectrum();
     /** One step of the next noise spectrum (the noise of each output channel, then each channel's transform in
@@ -192,8 +224,12 @@ private:
 
     Signal32 magnitudeState;
     Signal32 wideMagnitudeState;
-    Signal32 feedbackMagnitudes;
-    Signal32 equalizerResponse;
+    // The envelope moved to the other scale, swapped in: a change of scale allocates nothing.
+    Signal32 rescaledState;
+    // What the frames read; while the curves come from elsewhere, the newest ones wait here for the next frame.
+    std::shared_ptr<const Curves> curves;
+    std::shared_ptr<const Curves> pendingCurves;
+    bool curvesMadeElsewhere = false;
 
     // The analysis, noise and synthesis windows, shared by every reverb of the same geometry.
     std::shared_ptr<const SpectralWindows> windows;
@@ -230,6 +266,8 @@ private:
     std::shared_ptr<const MapScale> fromLogScale;
     std::shared_ptr<const MapScale> toLogScale;
     bool logDomain = false;
+    // The swirl the kernels were made for.
+    float kernelSwirl = 0.0f;
 
     bool updateDue = false;  // the first block after a format change updates the state in any case
     double lastUpdateTime = 0.0;

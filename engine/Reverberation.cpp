@@ -3,6 +3,7 @@
 #include "engine/ChannelMixing.h"
 #include "engine/ReverberationParameterIds.h"
 #include "engine/ReverberationParameterSet.h"
+#include "foundation/DeferredRelease.h"
 
 #include <algorithm>
 #include <limits>
@@ -12,8 +13,7 @@ namespace zolt::audio
 namespace ids = reverb_parameters;
 
 Reverberation::Reverberation(bool fullParameterSet)
-    : dispersionFilter(std::make_unique<FirFilter>()),
-      spareDispersionFilter(std::make_unique<FirFilter>()),
+    : dispersionFilter(std::make_shared<FirFilter>()),
       inputEqualizer(ids::inputEqualizer),
       outputEqualizer(ids::outputEqualizer),
       decayBands(ids::decayBands),
@@ -24,6 +24,9 @@ Reverberation::Reverberation(bool fullParameterSet)
     defineParameters(fullParameterSet);
 
     planTransformsAhead();
+    DeferredRelease::prepare();
+    // Its per-bin curves come from the update worker with the rest of what a change needs.
+    randomReverb.setCurvesMadeElsewhere(true);
     currentLateReverb.store(&randomReverb);
     auto initial = std::make_shared<EarlyReflections>();
     initial->setLateReverb(&randomReverb);
@@ -46,7 +49,7 @@ Reverberation::~Reverberation()
     // The pool's jobs and the worker's rebuild read the late reverbs, the formats and the parameters:
     // neither may run once members start to go.
     clearProcessingQueue();
-    earlyReflectionsUpdater.stop();
+    updateWorker.stop();
 }
 
 void Reverberation::defineParameters(bool fullParameterSet)
@@ -170,7 +173,6 @@ void Reverberation::prepareForLongestBlock()
     std::lock_guard<std::recursive_mutex> lock(processMutex);
     const int samples = getLongestBlock();
     dispersionFilter->prepare(samples);
-    spareDispersionFilter->prepare(samples);
     std::atomic_load(&earlyReflections)->setMaximumBlockSize(samples);
     randomReverb.setMaximumBlockSize(samples);
     fdnReverb.setMaximumBlockSize(samples);

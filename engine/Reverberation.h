@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/BandParameters.h"
+#include "engine/Crossfade.h"
 #include "engine/EarlyReflections.h"
 #include "engine/FdnReverb.h"
 #include "engine/Panning.h"
@@ -34,12 +35,15 @@ namespace zolt::audio
 // The reverb engine: the dry path, a late reverb ("Zoziz Oriz" or "Razare Ziva") and early reflections,
 // mixed into the output speakers with smoothed gains, pre-delay, stereo spread and a dispersion all-pass.
 //
-// Parameter changes are picked up at the head of a block at most every 0.1 s of audio. Early reflections are
-// rebuilt on the engine's update worker and swapped in with a one-block crossfade. Offline (non-realtime)
-// they are rebuilt in the block that asks for them and every reset starts the late reverb's noise from the
-// same seed, so that the output depends only on the input, the settings and the state. With a processing block
-// size N above 1 (set by the owning processor) the engine processes half blocks on a one-thread pool and its
-// output runs N samples behind.
+// Parameter changes are picked up at the head of a block at most every 0.1 s of audio. What a change needs
+// that costs more than a short block lasts is made on the engine's update worker: new early reflections, a
+// new dispersion filter, the spectral late reverb's per-bin curves. The audio thread takes them over in a
+// swap of fixed length (swapSettlingTime, then a crossfade of swapFadeTime), whatever the host's block size,
+// and lets go of what they replace through DeferredRelease, so that nothing is built, allocated or destroyed
+// there. Offline (non-realtime) they are made in the block that asks for them and every reset starts the late
+// reverb's noise from the same seed, so that the output depends only on the input, the settings and the
+// state. With a processing block size N above 1 (set by the owning processor) the engine processes half
+// blocks on a one-thread pool and its output runs N samples behind.
 //
 // Threads and locks: process runs on the host's audio thread, processBlock there or on the pool thread;
 // setFormat, reset, the block-size change and the writer list come from the message thread and must not
@@ -52,6 +56,10 @@ public:
     // The lowest sample rate served: the lowest in audio use. Every size of the signal path follows from the
     // rate, and far below it some come out empty (a rebuild then throws or never ends).
     static constexpr double minimumSampleRate = 8000.0;
+    // A swap of early reflections or dispersion: the incoming convolution settles (it computes what the input
+    // before the swap contributes), then the crossfade. An algorithm switch fades without settling.
+    static constexpr double swapSettlingTime = 0.02; // seconds
+    static constexpr double swapFadeTime = 0.02;     // seconds
 
     // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55). Starts planTransformsAhead.
     explicit Reverberation(bool fullParameterSet);
@@ -91,6 +99,9 @@ public:
     void updateState();
     // Computes a new pending dispersion response from "Dispersion" and the input sample rate.
     void updateDispersionFilter();
+    // The dispersion all-pass for an amount in % at a sample rate: one channel whose group delay falls
+    // logarithmically with frequency.
+    static Signal32 makeDispersionResponse(float dispersionPercent, double sampleRate);
     // Waits for and drops every pending block job; cancels the worker's waiting job and unclaimed result.
     void clearProcessingQueue();
 
@@ -108,13 +119,18 @@ public:
 
     // Inspection.
     BaseLateReverb* getCurrentLateReverb() const { return currentLateReverb.load(); }
+    // The generator in use; during a swap, the outgoing one.
     std::shared_ptr<EarlyReflections> getEarlyReflections() const;
     RandomReverb& getRandomReverb() { return randomReverb; }
     FdnReverb& getFdnReverb() { return fdnReverb; }
     // True while a rebuild job waits for the worker (not while it runs).
-    bool isRebuildPending() const { return earlyReflectionsUpdater.isUpdatePending(); }
-    // True while a rebuild job waits or runs; once false, its generator is ready for the next block.
-    bool isRebuilding() const { return earlyReflectionsUpdater.isBusy(); }
+    bool isRebuildPending() const { return updateWorker.isUpdatePending(); }
+    // True while a rebuild job waits or runs; once false, what it made is ready for the next block.
+    bool isRebuilding() const { return updateWorker.isBusy(); }
+    // True from the block that takes what a rebuild made until its swap is over.
+    bool isSwapping() const { return swap.isActive(); }
+    // How many swaps have started (a swap while a preset loads is over with the block that takes it).
+    int getNumSwaps() const { return numSwaps; }
     const std::vector<float>& getDryGains() const { return dryGains; }
     const std::vector<float>& getReverbGains() const { return reverbGains; }
     const std::vector<float>& getEarlyReflectionsGains() const { return earlyReflectionsGains; }
@@ -130,8 +146,29 @@ public:
 private:
     using ChangedFlags = std::bitset<93>;
 
+    // What a rebuild makes, each part only when asked for.
+    enum RebuildPart : unsigned
+    {
+        earlyReflectionsPart = 1,
+        dispersionPart = 2,
+        lateReverbCurvesPart = 4
+    };
+    struct Rebuild
+    {
+        unsigned parts = 0;
+        // The formats it was made for (setFormat counts up), and the longest block it is ready for.
+        int formatGeneration = 0;
+        int longestBlock = 0;
+        std::shared_ptr<EarlyReflections> earlyReflections;
+        std::shared_ptr<FirFilter> dispersionFilter;
+        float dispersion = 0.0f;
+        std::shared_ptr<const RandomReverb::Curves> lateReverbCurves;
+    };
+
     void defineParameters(bool fullParameterSet);
-    void resetSignalPath(bool clearThreadedInput);
+    // From the processing thread (after a bypassed block) it builds nothing and keeps the threaded input queue,
+    // which holds input still to come.
+    void resetSignalPath(bool fromProcessingThread);
     // The longest block the sub-processors get: the host's, or the half block in threaded mode.
     int getLongestBlock() const;
     void prepareForLongestBlock();
@@ -143,12 +180,23 @@ private:
     void computeReverbGains();
     void computeEarlyReflectionsGains();
     void switchLateReverb();
-    void postRebuild();
-    std::shared_ptr<EarlyReflections> buildEarlyReflections(BaseLateReverb* lateReverb);
+    void postRebuild(unsigned parts);
+    // Runs on the update worker (offline, in the block that asks): the parts for the current values.
+    Rebuild makeRebuild(unsigned parts);
+    std::shared_ptr<EarlyReflections> buildEarlyReflections(BaseLateReverb* lateReverb, const AudioFormat& input,
+                                                            const AudioFormat& output, int longestBlock);
+    static std::shared_ptr<FirFilter> makeDispersionFilter(float dispersionPercent, double sampleRate, int numChannels,
+                                                           int longestBlock);
+    // Hands what a rebuild made but nobody took to DeferredRelease.
+    static void release(Rebuild& made);
 
     bool isSilent(const Signal32& input) const;
     Signal32 outputSilence(int numSamples);
-    void takeNewEarlyReflections(const Signal32& input, Signal32& early);
+    // Takes what the update worker made and starts its swap, unless a swap is under way; the incoming
+    // convolutions continue from the input before this block.
+    void takeRebuild(int numSamples);
+    // The incoming parts become the current ones; the outgoing ones go to DeferredRelease.
+    void completeSwap();
     // The late reverb of this block; right after an algorithm switch the outgoing one fades out under it.
     Signal32 processLateReverb(const Signal32& x);
     // The wet sum through the dispersion filter into outputBuffer, crossfading to a pending response. A
@@ -163,7 +211,11 @@ private:
 
     std::recursive_mutex processMutex;
     std::recursive_mutex queueMutex;
-    UpdateSequencer<std::shared_ptr<EarlyReflections>> earlyReflectionsUpdater;
+    UpdateSequencer<Rebuild> updateWorker;
+    // The parts asked for and not yet taken: a job asks for all of them, since its result replaces an
+    // earlier one that nobody took.
+    unsigned requestedParts = 0;
+    std::atomic<int> formatGeneration{ 0 };
     // The recent input, copied, for a new early-reflections generator to continue from: the newest
     // inputHistoryLength samples count. Sized at reset, so that processing does not grow it.
     CircularBuffer<Signal32> inputHistory;
@@ -191,11 +243,17 @@ private:
     // Replaced on the processing thread while setParameterValue may read it on another: accessed through
     // std::atomic_load / std::atomic_store.
     std::shared_ptr<EarlyReflections> earlyReflections;
-    // Offline: a generator built in this block's state update, taken over by the same block.
-    std::shared_ptr<EarlyReflections> builtEarlyReflections;
+    // During a swap, the generator that takes over.
+    std::shared_ptr<EarlyReflections> incomingEarlyReflections;
+    // Offline: what this block's state update made, taken over by the same block (or once a swap is over).
+    Rebuild madeOffline;
+    // The swap of early reflections and dispersion that a rebuild brings.
+    Crossfade swap;
+    int numSwaps = 0;
     std::atomic<BaseLateReverb*> currentLateReverb { nullptr };
-    // The late reverb that an algorithm switch replaced; it fades out under the new one in the next block.
+    // The late reverb that an algorithm switch replaced; it fades out under the new one.
     BaseLateReverb* outgoingLateReverb = nullptr;
+    Crossfade lateReverbFade;
     RandomReverb randomReverb;
     FdnReverb fdnReverb;
     Signal32 pendingDispersionResponse;
@@ -206,10 +264,11 @@ private:
     bool dispersionRunning = false;
     // The recent input of the dispersion stage, which a resting filter takes as its history when it starts.
     CircularBuffer<Signal32> wetHistory;
-    // The dispersion filter in use and a spare that takes over a new response with the history of the wet
-    // signal, so the two responses can be crossfaded over one block.
-    std::unique_ptr<FirFilter> dispersionFilter;
-    std::unique_ptr<FirFilter> spareDispersionFilter;
+    // The dispersion filter in use and, during a swap, the one that takes over with the history of the wet
+    // signal (made by the update worker) and its amount.
+    std::shared_ptr<FirFilter> dispersionFilter;
+    std::shared_ptr<FirFilter> incomingDispersionFilter;
+    float incomingDispersion = 0.0f;
     FractionalDelay modulationDelay;
     Delay<float> reverbPreDelay;
     Delay<float> earlyReflectionsPreDelay;
@@ -244,7 +303,6 @@ private:
     PanningParameters earlyReflectionsPanning;
 
     // Working storage reused from block to block.
-    FourierTransform dispersionTransform;
     Signal32 dryBuffer;
     Signal32 earlyBuffer;
     Signal32 lateBuffer;

@@ -2,6 +2,7 @@
 
 #include "engine/Reverberation.h"
 
+#include "foundation/DeferredRelease.h"
 #include "foundation/signals/HelperThread.h"
 #include "foundation/signals/MathEx.h"
 
@@ -26,6 +27,16 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
 
     std::lock_guard<std::recursive_mutex> lock(processMutex);
     BaseAudioProcessor::setFormat(input, output);
+    // What the worker made for the previous formats is of no use, nor are the swaps under way: everything is
+    // made anew below.
+    ++formatGeneration;
+    requestedParts = 0;
+    release(madeOffline);
+    DeferredRelease::release(std::move(incomingEarlyReflections));
+    DeferredRelease::release(std::move(incomingDispersionFilter));
+    swap.stop();
+    outgoingLateReverb = nullptr;
+    lateReverbFade.stop();
     formatAccepted = input.sampleRate == output.sampleRate && input.sampleRate >= minimumSampleRate
                      && ! input.speakerIds.empty() && ! output.speakerIds.empty();
     if (! formatAccepted)
@@ -64,28 +75,46 @@ void Reverberation::reset()
 {
     std::lock_guard<std::recursive_mutex> lock(processMutex);
     if (formatAccepted)
-        resetSignalPath(true);
+        resetSignalPath(false);
 }
 
-void Reverberation::resetSignalPath(bool clearThreadedInput)
+void Reverberation::resetSignalPath(bool fromProcessingThread)
 {
     std::lock_guard<std::recursive_mutex> lock(processMutex);
 
+    // A swap under way ends at once: what it brings is current from now on.
+    if (swap.isActive())
+        completeSwap();
+    swap.stop();
+    outgoingLateReverb = nullptr;
+    lateReverbFade.stop();
+
     setModulation();
-    updateDispersionFilter();
-    loadPendingDispersionResponse();
+    // The response for the current amount is made and loaded here; after a bypassed block, on the processing
+    // thread, the filter keeps the response it has and is only cleared (a new amount arrives from the worker).
+    if (fromProcessingThread)
+    {
+        dispersionFilter->reset();
+    }
+    else
+    {
+        updateDispersionFilter();
+        loadPendingDispersionResponse();
+    }
     if (isNonRealtime())
         randomReverb.restartNoise(offlineNoiseSeed);
     dispersionRunning = false;
     wetHistory.forget();
-    wetHistory.resize(dispersionResponseLength());
-    wetHistory.reserve(outputFormat.getNumChannels(), getLongestBlock()); // here rather than on the audio thread
+    if (! fromProcessingThread)
+    {
+        wetHistory.resize(dispersionResponseLength());
+        wetHistory.reserve(outputFormat.getNumChannels(), getLongestBlock()); // here rather than on the audio thread
+    }
     modulationDelay.reset();
     reverbPreDelay.reset();
     earlyReflectionsPreDelay.reset();
     std::atomic_load(&earlyReflections)->reset();
     currentLateReverb.load()->reset();
-    outgoingLateReverb = nullptr;
 
     computeDryGains();
     computeReverbGains();
@@ -97,14 +126,15 @@ void Reverberation::resetSignalPath(bool clearThreadedInput)
     silentInputTime = 0.0f;
     lastUpdateTime = 0.0;
     processedTime = 0.0;
-    if (clearThreadedInput)
+    if (! fromProcessingThread)
     {
         std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
         blockInputQueue.clear();
     }
     inputHistory.forget();
     inputHistoryLength = 0;
-    reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
+    if (! fromProcessingThread)
+        reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
     previousBlockBypassed = false;
 }
 
@@ -124,12 +154,17 @@ void Reverberation::updatePreDelay()
 
 void Reverberation::updateDispersionFilter()
 {
+    appliedDispersion = dispersion.value.load();
+    pendingDispersionResponse = makeDispersionResponse(appliedDispersion, inputFormat.sampleRate);
+}
+
+Signal32 Reverberation::makeDispersionResponse(float dispersionPercent, double sampleRate)
+{
     // An all-pass whose group delay falls logarithmically with frequency, from n * Dispersion / 100 samples
     // at the lowest bin to none at the highest: unit magnitude, phase summed from log steps.
-    const int n = dispersionResponseLength();
+    const int n = MathEx::findLargerPowerOfTwo(int(sampleRate / 25.0));
     const int numBins = n / 2 + 1;
-    appliedDispersion = dispersion.value.load();
-    const double k = 2.0 * M_PI * double(appliedDispersion) / (-100.0 * std::log(1.0 / double(numBins)));
+    const double k = 2.0 * M_PI * double(dispersionPercent) / (-100.0 * std::log(1.0 / double(numBins)));
 
     Signal32 magnitudes(1, numBins, 1.0f / float(n));
     Signal32 phases(1, numBins);
@@ -140,7 +175,7 @@ void Reverberation::updateDispersionFilter()
         phase[i] = float(accumulated);
         accumulated += k * double(std::log(float(i + 1) / float(numBins)));
     }
-    pendingDispersionResponse = dispersionTransform.inverseReal(ComplexSignal32(magnitudes, phases));
+    return FourierTransform().inverseReal(ComplexSignal32(magnitudes, phases));
 }
 
 int Reverberation::dispersionResponseLength() const
@@ -153,9 +188,6 @@ void Reverberation::loadPendingDispersionResponse()
     const Signal32 response = pendingDispersionResponse.createMultichannelSignal(outputFormat.getNumChannels());
     dispersionFilter->setImpulseResponse(response);
     dispersionFilter->reset();
-    // The spare takes a response of the same shape too: when it takes over a new one on the audio thread,
-    // its partitions are already made.
-    spareDispersionFilter->setImpulseResponse(response);
     pendingDispersionResponse = Signal32::empty;
 }
 
@@ -180,8 +212,8 @@ void Reverberation::clearProcessingQueue()
             pendingBlocks.pop_front();
         }
     }
-    earlyReflectionsUpdater.cancelPendingJob();
-    earlyReflectionsUpdater.discardResult();
+    updateWorker.cancelPendingJob();
+    updateWorker.discardResult();
 }
 
 void Reverberation::computeDryGains()

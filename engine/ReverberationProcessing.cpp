@@ -3,6 +3,7 @@
 #include "engine/Reverberation.h"
 
 #include "engine/ChannelMixing.h"
+#include "foundation/DeferredRelease.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,15 +81,23 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     inputHistory.add(input);
     inputHistory.advance(n);
     inputHistoryLength = std::min(inputHistoryLength + n, inputHistory.getLength());
+    takeRebuild(n);
 
     const bool modulated = algorithm.value.load() == ReverbAlgorithm::legacyHall && modulationDepth.value.load() > 0.0f;
     Signal32 late = processLateReverb(modulated ? modulationDelay.process(input) : input);
     // The convolution runs its steps ahead of time in blocks where the late reverb's steps left room.
     const BaseLateReverb* lateReverb = currentLateReverb.load();
-    earlyReflections->setWorkDoneElsewhere(lateReverb->getTransformedLengthOfLastBlock(),
-                                           lateReverb->getMeanTransformedLength(input.getNumSamples()));
+    const long long lateWork = lateReverb->getTransformedLengthOfLastBlock();
+    const long long meanLateWork = lateReverb->getMeanTransformedLength(n);
+    earlyReflections->setWorkDoneElsewhere(lateWork, meanLateWork);
     Signal32 early = earlyReflections->process(input, false);
-    takeNewEarlyReflections(input, early);
+    if (incomingEarlyReflections != nullptr)
+    {
+        incomingEarlyReflections->setWorkDoneElsewhere(lateWork, meanLateWork);
+        const Signal32 fresh = incomingEarlyReflections->process(input, false);
+        swap.apply(early, fresh, earlyBuffer);
+        early = earlyBuffer;
+    }
 
     if (preDelay.value.load() > 0.0f)
     {
@@ -108,7 +117,7 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     // Wet sum with smoothed gains, then dispersion, then the dry path; the result lands in outputBuffer. The
     // dispersion filter runs while its response is not the unit impulse, and for the block that crossfades
     // it to the unit impulse: switching it on or off never cuts between the plain and the dispersed sound.
-    const bool dispersed = appliedDispersion > 0.0f || dispersionRunning;
+    const bool dispersed = appliedDispersion > 0.0f || dispersionRunning || incomingDispersionFilter != nullptr;
     Signal32& sum = dispersed ? wetBuffer : outputBuffer;
     prepareBuffer(sum, outputFormat.getNumChannels(), n);
     zolt::audio::applySmoothScaling(earlyReflectionsGains, previousEarlyReflectionsGains, early, sum);
@@ -126,8 +135,10 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
 
     writeToOutputs(output);
     trimInputHistory();
+    if (swap.advance(n))
+        completeSwap();
     if (bypassed)
-        resetSignalPath(false); // the threaded input queue holds input still to come: it stays
+        resetSignalPath(true);
 
     previousDryGains = dryGains;
     previousReverbGains = reverbGains;
@@ -161,35 +172,76 @@ Signal32 Reverberation::outputSilence(int numSamples)
     return output;
 }
 
-void Reverberation::takeNewEarlyReflections(const Signal32& input, Signal32& early)
+void Reverberation::takeRebuild(int n)
 {
-    std::shared_ptr<EarlyReflections> generator;
-    std::swap(generator, builtEarlyReflections);
-    if (generator == nullptr && ! isNonRealtime())
-        earlyReflectionsUpdater.takeResult(generator);
-    if (generator == nullptr)
+    // One swap at a time: a newer result waits in the worker's slot, or offline in madeOffline.
+    if (swap.isActive())
         return;
-    // Built for formats that have changed since: dropped.
-    if (generator->getInputFormat() != inputFormat || generator->getOutputFormat() != outputFormat)
+    Rebuild made;
+    if (madeOffline.parts != 0)
+        std::swap(made, madeOffline);
+    else if (isNonRealtime() || ! updateWorker.takeResult(made))
         return;
 
-    std::atomic_store(&earlyReflections, generator);
-    if (! ready)
-        return; // a preset is loading: no crossfade, the new generator takes over at the next block
+    // Made for formats that have changed since: dropped (the format change made everything anew). Made for
+    // blocks shorter than the host's longest: asked for again.
+    if (made.formatGeneration != formatGeneration.load())
+    {
+        release(made);
+        return;
+    }
+    if (made.longestBlock < getLongestBlock())
+    {
+        release(made);
+        postRebuild(0);
+        return;
+    }
+    requestedParts &= ~made.parts;
 
-    // The new generator continues from the input that precedes this block: the newest samples before it,
-    // as many as its response reaches back. Older ones are of no use to any generator from now on.
-    const int n = input.getNumSamples();
-    const int before = inputHistoryLength - n;
-    const int length = std::min(before, generator->getNumOfSamplesInIR());
-    inputHistoryLength = std::max(length, 0) + n;
-    if (length > 0)
-        generator->setDelayLine(inputHistory, -n - length, length);
-    reserveInputHistory(generator->getNumOfSamplesInIR());
+    randomReverb.setCurves(std::move(made.lateReverbCurves));
+    if (made.earlyReflections == nullptr && made.dispersionFilter == nullptr)
+        return;
 
-    const Signal32 fresh = generator->process(input, false);
-    crossfade(early, fresh, earlyBuffer);
-    early = earlyBuffer;
+    // While a preset loads there is no crossfade: this block keeps the old sound, the next has the new one.
+    const double rate = inputFormat.sampleRate;
+    const int settling = ready ? int(swapSettlingTime * rate + 0.5) : n;
+    const int fade = ready ? int(swapFadeTime * rate + 0.5) : 0;
+    if (made.earlyReflections != nullptr)
+    {
+        // The new generator continues from the input that precedes this block: the newest samples before it, as
+        // many as its response reaches back.
+        incomingEarlyReflections = std::move(made.earlyReflections);
+        const int length = std::min(inputHistoryLength - n, incomingEarlyReflections->getNumOfSamplesInIR());
+        if (length > 0)
+            incomingEarlyReflections->setDelayLine(inputHistory, -n - length, length, settling);
+    }
+    if (made.dispersionFilter != nullptr)
+    {
+        incomingDispersionFilter = std::move(made.dispersionFilter);
+        incomingDispersion = made.dispersion;
+        const int reach = std::min(dispersionResponseLength(), wetHistory.getLength());
+        incomingDispersionFilter->setDelayLine(wetHistory, -reach, reach, settling);
+    }
+    swap.start(settling, fade);
+    ++numSwaps;
+}
+
+void Reverberation::completeSwap()
+{
+    if (incomingEarlyReflections != nullptr)
+    {
+        DeferredRelease::release(std::atomic_load(&earlyReflections));
+        std::atomic_store(&earlyReflections, std::move(incomingEarlyReflections));
+        incomingEarlyReflections = nullptr;
+    }
+    if (incomingDispersionFilter != nullptr)
+    {
+        DeferredRelease::release(std::exchange(dispersionFilter, std::move(incomingDispersionFilter)));
+        incomingDispersionFilter = nullptr;
+        appliedDispersion = incomingDispersion;
+        // It ran through the swap: its history is the wet signal's.
+        dispersionRunning = true;
+    }
 }
 
 Signal32 Reverberation::processLateReverb(const Signal32& x)
@@ -199,8 +251,9 @@ Signal32 Reverberation::processLateReverb(const Signal32& x)
         return late;
 
     const Signal32 outgoing = outgoingLateReverb->process(x, false);
-    outgoingLateReverb = nullptr;
-    crossfade(outgoing, late, lateBuffer);
+    lateReverbFade.apply(outgoing, late, lateBuffer);
+    if (lateReverbFade.advance(x.getNumSamples()))
+        outgoingLateReverb = nullptr;
     return lateBuffer;
 }
 
@@ -208,45 +261,28 @@ void Reverberation::applyDispersion(const Signal32& wet)
 {
     const int numChannels = outputFormat.getNumChannels();
     const int n = wet.getNumSamples();
-    if (! dispersionRunning)
+    // A filter at rest holds the unit impulse: the wet signal itself.
+    Signal32 dispersed = wet;
+    if (appliedDispersion > 0.0f || dispersionRunning)
     {
-        // The filter was skipped while it held the unit impulse (or has just been reset): it continues from the
-        // wet signal that passed meanwhile, not from the history of its last run.
-        const int reach = std::min(dispersionResponseLength(), wetHistory.getLength());
-        dispersionFilter->setDelayLine(wetHistory, -reach, reach);
+        if (! dispersionRunning)
+        {
+            // The filter was skipped while it held the unit impulse (or has just been reset): it continues from the
+            // wet signal that passed meanwhile, not from the history of its last run.
+            const int reach = std::min(dispersionResponseLength(), wetHistory.getLength());
+            dispersionFilter->setDelayLine(wetHistory, -reach, reach);
+        }
+        dispersed = dispersionFilter->process(wet);
     }
-    const Signal32 dispersed = dispersionFilter->process(wet);
 
-    if (! pendingDispersionResponse.hasStorage() || pendingDispersionResponse.getNumSamples() == 0)
+    if (incomingDispersionFilter != nullptr)
     {
-        prepareBuffer(outputBuffer, numChannels, n);
-        for (int c = 0; c < numChannels; ++c)
-            vo::copy(dispersed.getReadPointer(c), outputBuffer.getWritePointer(c), n);
+        swap.apply(dispersed, incomingDispersionFilter->process(wet), outputBuffer);
         return;
     }
-
-    // The spare filter takes the new response over the wet history of the filter in use: without a crossfade
-    // the whole history, this block included; with one, the history before this block, and then this block.
-    const Signal32 response = pendingDispersionResponse.createMultichannelSignal(numChannels);
-    pendingDispersionResponse = Signal32::empty;
-    const auto& history = dispersionFilter->getHistory();
-    const int reach = std::max(0, std::min(response.getNumSamples(), history.getLength() - n));
-    spareDispersionFilter->setImpulseResponse(response);
-
-    if (! ready)
-    {
-        spareDispersionFilter->setDelayLine(history, -reach, reach);
-        std::swap(dispersionFilter, spareDispersionFilter);
-        prepareBuffer(outputBuffer, numChannels, n);
-        for (int c = 0; c < numChannels; ++c)
-            vo::copy(dispersed.getReadPointer(c), outputBuffer.getWritePointer(c), n);
-        return;
-    }
-
-    spareDispersionFilter->setDelayLine(history, -reach - n, reach);
-    const Signal32 fresh = spareDispersionFilter->process(wet);
-    std::swap(dispersionFilter, spareDispersionFilter);
-    crossfade(dispersed, fresh, outputBuffer);
+    prepareBuffer(outputBuffer, numChannels, n);
+    for (int c = 0; c < numChannels; ++c)
+        vo::copy(dispersed.getReadPointer(c), outputBuffer.getWritePointer(c), n);
 }
 
 void Reverberation::writeToOutputs(const Signal32& block)
@@ -257,7 +293,8 @@ void Reverberation::writeToOutputs(const Signal32& block)
 
 void Reverberation::trimInputHistory()
 {
-    inputHistoryLength = std::min(inputHistoryLength, earlyReflections->getNumOfSamplesInIR());
+    // As much as the longest early reflections reach back, so that any new generator continues exactly.
+    inputHistoryLength = std::min(inputHistoryLength, longestEarlyReflections);
 }
 
 void Reverberation::reserveInputHistory(int length)

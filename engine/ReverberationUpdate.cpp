@@ -1,8 +1,9 @@
-// The reverb engine's periodic pick-up of parameter changes and the rebuild of its early reflections.
+// The reverb engine's periodic pick-up of parameter changes and what its update worker makes for them.
 
 #include "engine/Reverberation.h"
 
 #include "engine/ReverberationParameterIds.h"
+#include "foundation/DeferredRelease.h"
 
 namespace zolt::audio
 {
@@ -24,7 +25,7 @@ bool Reverberation::anyChanged(const ChangedFlags& changed, int first, int last)
 void Reverberation::updateState()
 {
     std::lock_guard<std::recursive_mutex> lock(processMutex);
-    if (processedTime - lastUpdateTime <= updateInterval || earlyReflectionsUpdater.isUpdatePending())
+    if (processedTime - lastUpdateTime <= updateInterval || updateWorker.isUpdatePending())
         return;
 
     // Each flag is cleared in the same step that reads it: a change arriving while the update runs sets its
@@ -40,19 +41,29 @@ void Reverberation::updateState()
         if (changed[ids::algorithm])
             switchLateReverb();
 
+        const bool equalizerChanged =
+            anyChanged(changed, ids::inputEqualizer, ids::inputEqualizer + ids::numBandFields - 1)
+            || anyChanged(changed, ids::outputEqualizer, ids::outputEqualizer + ids::numBandFields - 1);
+        unsigned parts = 0;
         if (changed[ids::reverbTime] || changed[ids::roomSize] || changed[ids::bloom]
             || changed[ids::earlyReflectionsBoost] || changed[ids::earlyReflectionsType] || changed[ids::algorithm]
-            || anyChanged(changed, ids::inputEqualizer, ids::inputEqualizer + ids::numBandFields - 1)
-            || anyChanged(changed, ids::outputEqualizer, ids::outputEqualizer + ids::numBandFields - 1)
+            || equalizerChanged
             || anyChanged(changed, ids::reverbPanning, ids::earlyReflectionsPanning + ids::numPanningFields - 1))
-            postRebuild();
+            parts |= earlyReflectionsPart;
+        if (changed[ids::dispersion])
+            parts |= dispersionPart;
+        // The spectral reverb's decay per bin, its equaliser and the scale its swirl works on; a late reverb
+        // that has just become current has the engine's values, which its curves may not follow yet.
+        if (changed[ids::reverbTime] || changed[ids::swirl] || changed[ids::algorithm] || equalizerChanged
+            || anyChanged(changed, ids::decayBands, ids::decayBands + ids::numBandFields - 1))
+            parts |= lateReverbCurvesPart;
+        if (parts != 0)
+            postRebuild(parts);
 
         if (changed[ids::preDelay])
             updatePreDelay();
         if (changed[ids::modulationDepth] || changed[ids::modulationRate])
             setModulation();
-        if (changed[ids::dispersion])
-            updateDispersionFilter();
 
         const bool reverbPanningChanged =
             anyChanged(changed, ids::reverbPanning, ids::reverbPanning + ids::numPanningFields - 1);
@@ -86,9 +97,13 @@ void Reverberation::switchLateReverb()
     if (chosen == previous)
         return;
     chosen->reset();
-    // The outgoing reverb keeps sounding for one more block, faded out under the new one; while a preset
-    // loads the switch is made at once.
+    // The outgoing reverb keeps sounding for the fade, faded out under the new one; while a preset loads the
+    // switch is made at once.
     outgoingLateReverb = ready ? previous : nullptr;
+    if (ready)
+        lateReverbFade.start(0, int(swapFadeTime * inputFormat.sampleRate + 0.5));
+    else
+        lateReverbFade.stop();
 
     // Published before the values are copied: a value stored meanwhile either is copied here or is forwarded
     // to the new late reverb by setParameterValue.
@@ -101,29 +116,58 @@ void Reverberation::switchLateReverb()
     std::atomic_load(&earlyReflections)->setLateReverb(chosen);
 }
 
-void Reverberation::postRebuild()
+void Reverberation::postRebuild(unsigned parts)
 {
-    BaseLateReverb* lateReverb = currentLateReverb.load();
+    requestedParts |= parts;
     if (isNonRealtime())
     {
         // Offline the rebuild must land in a block that depends on nothing but the audio: this one. What the
         // worker may still deliver from before is of no use any more.
-        earlyReflectionsUpdater.cancelPendingJob();
-        earlyReflectionsUpdater.discardResult();
-        builtEarlyReflections = buildEarlyReflections(lateReverb);
+        updateWorker.cancelPendingJob();
+        updateWorker.discardResult();
+        release(madeOffline);
+        madeOffline = makeRebuild(requestedParts);
         return;
     }
-    // Two pointers: small enough for the job to be stored without allocating.
-    earlyReflectionsUpdater.add([this, lateReverb] { return buildEarlyReflections(lateReverb); });
+    // A pointer and the parts: small enough for the job to be stored without allocating.
+    updateWorker.add([this, wanted = requestedParts] { return makeRebuild(wanted); });
 }
 
-std::shared_ptr<EarlyReflections> Reverberation::buildEarlyReflections(BaseLateReverb* lateReverb)
+Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
 {
-    // Runs on the update worker. Parameter values are atomics read straight from the parameter objects; the
-    // formats are copied under the main lock, so a format change on another thread is never seen half done.
+    // Parameter values are atomics read straight from the parameter objects; the formats are copied under the
+    // main lock, so a format change on another thread is never seen half done.
+    Rebuild made;
+    made.parts = parts;
+    AudioFormat input, output;
+    {
+        std::lock_guard<std::recursive_mutex> lock(processMutex);
+        input = inputFormat;
+        output = outputFormat;
+        made.formatGeneration = formatGeneration.load();
+        made.longestBlock = getLongestBlock();
+    }
+    BaseLateReverb* const lateReverb = currentLateReverb.load();
+    if ((parts & earlyReflectionsPart) != 0)
+        made.earlyReflections = buildEarlyReflections(lateReverb, input, output, made.longestBlock);
+    if ((parts & dispersionPart) != 0)
+    {
+        made.dispersion = dispersion.value.load();
+        made.dispersionFilter =
+            makeDispersionFilter(made.dispersion, input.sampleRate, output.getNumChannels(), made.longestBlock);
+    }
+    if ((parts & lateReverbCurvesPart) != 0 && lateReverb == &randomReverb)
+        made.lateReverbCurves = randomReverb.makeCurves();
+    return made;
+}
+
+std::shared_ptr<EarlyReflections> Reverberation::buildEarlyReflections(BaseLateReverb* lateReverb,
+                                                                        const AudioFormat& input,
+                                                                        const AudioFormat& output, int longestBlock)
+{
     auto generator = std::make_shared<EarlyReflections>();
     generator->setLateReverb(lateReverb);
-    generator->setMaximumBlockSize(getLongestBlock());
+    generator->setMaximumBlockSize(longestBlock);
     const std::size_t count = parameters.size();
     for (std::size_t id = 0; id < count; ++id)
     {
@@ -131,14 +175,24 @@ std::shared_ptr<EarlyReflections> Reverberation::buildEarlyReflections(BaseLateR
         if (parameter != nullptr && generator->hasParameter(int(id)))
             generator->setParameterValue(int(id), parameter->getAsFloatValue(), this, false);
     }
-
-    AudioFormat input, output;
-    {
-        std::lock_guard<std::recursive_mutex> lock(processMutex);
-        input = inputFormat;
-        output = outputFormat;
-    }
     generator->setFormat(input, output);
     return generator;
+}
+
+std::shared_ptr<FirFilter> Reverberation::makeDispersionFilter(float dispersionPercent, double sampleRate,
+                                                               int numChannels, int longestBlock)
+{
+    auto filter = std::make_shared<FirFilter>();
+    filter->prepare(longestBlock);
+    filter->setImpulseResponse(makeDispersionResponse(dispersionPercent, sampleRate).createMultichannelSignal(numChannels));
+    return filter;
+}
+
+void Reverberation::release(Rebuild& made)
+{
+    DeferredRelease::release(std::move(made.earlyReflections));
+    DeferredRelease::release(std::move(made.dispersionFilter));
+    DeferredRelease::release(std::move(made.lateReverbCurves));
+    made.parts = 0;
 }
 } // namespace zolt::audio

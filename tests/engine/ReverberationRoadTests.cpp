@@ -157,29 +157,32 @@ TEST(ReverberationRoadTest, AChangeArrivingWhileAnUpdateRunsIsAppliedAtTheNextOn
     EXPECT_NEAR(engine.getDryGains()[0], 0.5f, 1e-6f);
 }
 
-TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverWithAOneBlockCrossfadeFromTheRightHistory)
+TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverInAFixedTimeSwapFromTheRightHistory)
 {
     // Compared with two engines that had the old and the new reflection pattern all along. The new generator
     // must continue from the input just before the swap, whether the history is full or not yet and whether
-    // its response is shorter or longer than the old one.
+    // its response is shorter or longer than the old one; the swap lasts the same time at any block size.
     struct Case
     {
         float fromType;
         float toType;
         int changeBlock;
         bool ready;
+        int blockSize;
     };
     // At room size 90 "Outdoor" (7) reaches further back than "Room" (0).
     const Case cases[] = {
-        { 7.0f, 0.0f, 60, true },  // history full, new response shorter
-        { 0.0f, 7.0f, 0, true },   // history not yet full, new response longer
-        { 7.0f, 0.0f, 0, true },   // history not yet full, new response shorter
-        { 7.0f, 0.0f, 60, false }, // a preset loads: swapped without a crossfade
+        { 7.0f, 0.0f, 60, true, 512 },  // history full, new response shorter
+        { 0.0f, 7.0f, 0, true, 512 },   // history not yet full, new response longer
+        { 7.0f, 0.0f, 0, true, 512 },   // history not yet full, new response shorter
+        { 0.0f, 7.0f, 400, true, 64 },  // short blocks: the swap spans many of them
+        { 7.0f, 0.0f, 60, false, 512 }, // a preset loads: swapped in the next block without a crossfade
     };
     for (const Case& c : cases)
     {
         const std::string name = std::to_string(int(c.fromType)) + " to " + std::to_string(int(c.toType))
-                                 + " at block " + std::to_string(c.changeBlock) + (c.ready ? "" : " while loading");
+                                 + " at block " + std::to_string(c.changeBlock) + " of "
+                                 + std::to_string(c.blockSize) + (c.ready ? "" : " while loading");
         Reverberation engine(false), before(false), after(false);
         for (Reverberation* e : { &engine, &before, &after })
         {
@@ -195,61 +198,59 @@ TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverWithAOneBlockCrossfadeFrom
         engine.ready = c.ready;
 
         const NoiseSource noise(2);
-        const int n = 512;
-        int swapBlock = -1;
-        for (int b = 0; swapBlock < 0 || b <= swapBlock + 3; ++b)
+        const int n = c.blockSize;
+        const SwapExpectation swap(48000.0, c.ready, n);
+        const int swapsBefore = engine.getNumSwaps();
+        int swapStart = -1; // in samples
+        for (int b = 0; swapStart < 0 || b * n < swapStart + swap.getLength() + 3 * n; ++b)
         {
-            ASSERT_LT(b, 5000) << name << ": no rebuild arrived";
+            ASSERT_LT(b, 40000) << name << ": no rebuild arrived";
             if (b == c.changeBlock)
                 set(engine, ids::earlyReflectionsType, c.toType);
-            const auto current = engine.getEarlyReflections();
             const Signal32 x = noise.block(b, n);
             const Signal32 y = engine.process(x, false);
             const Signal32 yBefore = before.process(x, false);
             const Signal32 yAfter = after.process(x, false);
+            if (swapStart < 0 && engine.getNumSwaps() > swapsBefore)
+                swapStart = b * n;
 
-            if (swapBlock < 0 && engine.getEarlyReflections() != current)
-            {
-                swapBlock = b;
-                Signal32 expected = yBefore;
-                if (c.ready)
-                    crossfade(yBefore, yAfter, expected);
-                ASSERT_LT(maxDifference(y, expected), 2e-6f) << name << ": swap in block " << b;
-            }
-            else if (swapBlock < 0)
+            if (swapStart < 0)
             {
                 ASSERT_LT(maxDifference(y, yBefore), 2e-6f) << name << ": block " << b;
                 // A rebuild posted in this block is ready for the next one, however slow the machine.
                 ASSERT_TRUE(eventually([&] { return ! engine.isRebuilding(); })) << name;
             }
-            else if (c.ready)
+            else
             {
-                ASSERT_LT(maxDifference(y, yAfter), 2e-6f) << name << ": block " << b;
+                ASSERT_LT(maxDifference(y, swap.mix(yBefore, yAfter, b * n - swapStart)), 2e-6f)
+                    << name << ": block " << b << ", " << b * n - swapStart << " samples into the swap";
             }
         }
+        EXPECT_FALSE(engine.isSwapping()) << name;
         if (c.changeBlock == 0)
         {
-            EXPECT_LT(swapBlock * n, std::max(oldLength, newLength)) << name << ": the history filled up first";
+            EXPECT_LT(swapStart, std::max(oldLength, newLength)) << name << ": the history filled up first";
         }
     }
 }
 
 // A new dispersion amount, and dispersion switched on or off, crossfade between the old and the new wet
-// signal within one block; while the new response is still loading, the old one plays on for that block. A
-// filter that rested (Dispersion 0) starts from the wet signal that passed meanwhile, so the dispersed side
-// matches a twin that dispersed all along.
-TEST(ReverberationRoadTest, ADispersionChangeCrossfadesWithinOneBlock)
+// signal in the same fixed-time swap; while a preset loads, the old one plays on for that block. A filter
+// that rested (Dispersion 0) starts from the wet signal that passed meanwhile, so the dispersed side matches
+// a twin that dispersed all along.
+TEST(ReverberationRoadTest, ADispersionChangeCrossfadesInAFixedTimeSwap)
 {
     struct Case
     {
         float from, to;
         bool ready;
+        int blockSize;
     };
-    for (const Case c : { Case{ 30.0f, 80.0f, true }, Case{ 30.0f, 80.0f, false }, Case{ 0.0f, 80.0f, true },
-                          Case{ 80.0f, 0.0f, true } })
+    for (const Case c : { Case{ 30.0f, 80.0f, true, 512 }, Case{ 30.0f, 80.0f, false, 512 },
+                          Case{ 0.0f, 80.0f, true, 512 }, Case{ 80.0f, 0.0f, true, 512 }, Case{ 0.0f, 53.6f, true, 64 } })
     {
-        const std::string name = std::to_string(int(c.from)) + " to " + std::to_string(int(c.to))
-                                 + (c.ready ? "" : " while loading");
+        const std::string name = std::to_string(int(c.from)) + " to " + std::to_string(int(c.to)) + ", blocks of "
+                                 + std::to_string(c.blockSize) + (c.ready ? "" : " while loading");
         Reverberation engine(false), before(false), after(false);
         for (Reverberation* e : { &engine, &before, &after })
         {
@@ -261,79 +262,99 @@ TEST(ReverberationRoadTest, ADispersionChangeCrossfadesWithinOneBlock)
         set(engine, ids::dispersion, c.to);
 
         const NoiseSource noise(2);
-        for (int b = 0; b < 14; ++b)
+        const int n = c.blockSize;
+        const SwapExpectation swap(48000.0, c.ready, n);
+        int swapStart = -1;
+        for (int b = 0; swapStart < 0 || b * n < swapStart + swap.getLength() + 4 * n; ++b)
         {
-            const Signal32 x = noise.block(b, 512);
+            ASSERT_LT(b, 4000) << name << ": no swap";
+            const Signal32 x = noise.block(b, n);
             const Signal32 y = engine.process(x, false);
             const Signal32 yBefore = before.process(x, false);
             const Signal32 yAfter = after.process(x, false);
-            const bool old = b < 10 || (b == 10 && ! c.ready);
-            Signal32 expected = old ? yBefore : yAfter;
-            if (b == 10 && c.ready)
-                crossfade(yBefore, yAfter, expected);
-            ASSERT_LT(maxDifference(y, expected), old ? 1e-6f : 2e-6f) << name << ", block " << b;
+            if (swapStart < 0 && engine.getNumSwaps() > 0)
+                swapStart = b * n;
+            if (swapStart < 0)
+            {
+                ASSERT_LT(maxDifference(y, yBefore), 1e-6f) << name << ", block " << b;
+                ASSERT_TRUE(eventually([&] { return ! engine.isRebuilding(); })) << name;
+            }
+            else
+            {
+                ASSERT_LT(maxDifference(y, swap.mix(yBefore, yAfter, b * n - swapStart)), 2e-6f)
+                    << name << ", block " << b << ", " << b * n - swapStart << " samples into the swap";
+            }
         }
     }
 }
 
-// The outgoing late reverb is not cut: in the switch block it fades out under the incoming one, which starts
-// from silence. Compared with a twin that kept the old algorithm and one whose new late reverb starts from
-// silence at the switch (a late reverb at rest stays silent on silent input).
-TEST(ReverberationRoadTest, AnAlgorithmSwitchFadesTheOutgoingLateReverbOutOverOneBlock)
+// The outgoing late reverb is not cut: from the switch block on it fades out under the incoming one, which
+// starts from silence, over the same time whatever the block size. Compared with a twin that kept the old
+// algorithm and one whose new late reverb starts from silence at the switch (a late reverb at rest stays silent
+// on silent input).
+TEST(ReverberationRoadTest, AnAlgorithmSwitchFadesTheOutgoingLateReverbOutOverAFixedTime)
 {
-    for (bool ready : { true, false })
-    {
-        Reverberation engine(false), before(false), after(false);
-        for (Reverberation* e : { &engine, &before, &after })
+    for (const bool ready : { true, false })
+        for (const int n : { 512, 64 })
         {
-            set(*e, ids::dryMute, 1.0f);
-            set(*e, ids::earlyReflectionsMute, 1.0f);
-            set(*e, ids::algorithm, e == &after ? 1.0f : 0.0f);
-            prepare(*e);
-            // The first update takes the settings in; then every engine starts afresh.
-            for (int b = 0; b <= 10; ++b)
+            const std::string name = std::string(ready ? "" : "while loading, ") + "blocks of " + std::to_string(n);
+            Reverberation engine(false), before(false), after(false);
+            for (Reverberation* e : { &engine, &before, &after })
+            {
+                set(*e, ids::dryMute, 1.0f);
+                set(*e, ids::earlyReflectionsMute, 1.0f);
+                set(*e, ids::algorithm, e == &after ? 1.0f : 0.0f);
+                prepare(*e);
+                // The first update takes the settings in; then every engine starts afresh.
+                for (int b = 0; b * 512 <= 5120; ++b)
+                    e->process(Signal32(2, 512, 0.0f), false);
+                ASSERT_TRUE(eventually([&] { return ! e->isRebuilding(); }));
                 e->process(Signal32(2, 512, 0.0f), false);
-            ASSERT_TRUE(eventually([&] { return ! e->isRebuilding(); }));
-            e->process(Signal32(2, 512, 0.0f), false);
-            e->reset();
-        }
-        ASSERT_EQ(after.getCurrentLateReverb(), &after.getFdnReverb());
-        engine.ready = ready;
+                e->reset();
+            }
+            ASSERT_EQ(after.getCurrentLateReverb(), &after.getFdnReverb());
+            engine.ready = ready;
 
-        const NoiseSource noise(2);
-        int switchBlock = -1;
-        for (int b = 0; switchBlock < 0 || b <= switchBlock + 3; ++b)
-        {
-            ASSERT_LT(b, 200) << "no switch";
-            if (b == 40) // the random reverb has long started to sound
-                set(engine, ids::algorithm, 1.0f);
-            const Signal32 x = noise.block(b, 512);
-            const Signal32 y = engine.process(x, false);
-            const Signal32 yBefore = before.process(x, false);
-            if (switchBlock < 0 && engine.getCurrentLateReverb() == &engine.getFdnReverb())
+            const NoiseSource noise(2);
+            // The fade has no settling time: the new late reverb starts from silence, as its twin does.
+            const int fade = ready ? int(Reverberation::swapFadeTime * 48000.0 + 0.5) : 0;
+            int switchAt = -1;
+            for (int b = 0; switchAt < 0 || b * n <= switchAt + fade + 3 * n; ++b)
             {
-                switchBlock = b;
-                ASSERT_GT(peak(yBefore), 1e-3f);
-                Signal32 expected = after.process(x, false);
-                if (ready)
-                    crossfade(yBefore, Signal32(expected), expected);
-                ASSERT_LT(maxDifference(y, expected), 2e-6f) << (ready ? "" : "while loading, ") << "switch block";
-            }
-            else if (switchBlock < 0)
-            {
-                ASSERT_EQ(maxDifference(y, yBefore), 0.0f) << "block " << b;
-            }
-            else
-            {
-                ASSERT_LT(maxDifference(y, after.process(x, false)), 2e-6f) << "block " << b;
+                ASSERT_LT(b * n, 200 * 512) << name << ": no switch";
+                if (b * n == 40 * 512) // the random reverb has long started to sound
+                    set(engine, ids::algorithm, 1.0f);
+                const Signal32 x = noise.block(b, n);
+                const Signal32 y = engine.process(x, false);
+                const Signal32 yBefore = before.process(x, false);
+                if (switchAt < 0 && engine.getCurrentLateReverb() == &engine.getFdnReverb())
+                {
+                    switchAt = b * n;
+                    ASSERT_GT(peak(yBefore), 1e-3f) << name;
+                }
+                if (switchAt < 0)
+                {
+                    ASSERT_EQ(maxDifference(y, yBefore), 0.0f) << name << ", block " << b;
+                    continue;
+                }
+                const Signal32 yAfter = after.process(x, false);
+                Signal32 expected(yAfter.getNumChannels(), n);
+                for (int c = 0; c < yAfter.getNumChannels(); ++c)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const int t = b * n + k - switchAt;
+                        const float g = t >= fade ? 1.0f : rampShape(t, fade);
+                        expected.getWritePointer(c)[k] =
+                            yAfter.getReadPointer(c)[k] * g + yBefore.getReadPointer(c)[k] * (1.0f - g);
+                    }
+                ASSERT_LT(maxDifference(y, expected), 2e-6f) << name << ", " << b * n - switchAt << " samples after the switch";
             }
         }
-    }
 }
 
 // A host rendering offline gets the same output from every instance with the same input and settings: the
 // late reverb's noise starts from the same seed at every reset (not from rand(), as in real time), and a
-// rebuilt early-reflection generator takes over in the block whose update asked for it.
+// rebuilt early-reflection generator swaps in from the block whose update asked for it.
 TEST(ReverberationRoadTest, OfflineTheOutputDependsOnlyOnTheInputAndTheSettings)
 {
     Reverberation first(false), second(false);
@@ -346,12 +367,14 @@ TEST(ReverberationRoadTest, OfflineTheOutputDependsOnlyOnTheInputAndTheSettings)
     }
 
     const NoiseSource noise(2);
+    const int swapBlocks = (SwapExpectation(48000.0, true, 512).getLength() + 511) / 512;
     for (int b = 0; b < 60; ++b)
     {
         const auto generator = first.getEarlyReflections();
         const Signal32 y = first.process(noise.block(b, 512), false);
         ASSERT_EQ(maxDifference(y, second.process(noise.block(b, 512), false)), 0.0f) << "block " << b;
-        ASSERT_EQ(first.getEarlyReflections() != generator, b == 10) << "block " << b;
+        ASSERT_EQ(first.isSwapping(), b >= 10 && b < 10 + swapBlocks - 1) << "block " << b;
+        ASSERT_EQ(first.getEarlyReflections() != generator, b == 10 + swapBlocks - 1) << "block " << b;
     }
 }
 

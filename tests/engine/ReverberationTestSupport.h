@@ -2,6 +2,7 @@
 
 // Shared set-up of the reverb engine tests.
 
+#include "engine/ChannelMixing.h"
 #include "engine/Reverberation.h"
 #include "engine/ReverberationParameterIds.h"
 #include "processing/BaseAudioWriter.h"
@@ -131,6 +132,37 @@ inline float maxDifference(const Signal32& a, const Signal32& b)
             worst = std::max(worst, std::fabs(a.getReadPointer(c)[k] - b.getReadPointer(c)[k]));
     return worst;
 }
+
+// What a swap that started `position` samples before this block gives: the outgoing sound alone while the
+// incoming one settles, then the raised-cosine crossfade to it, all in samples at the engine's rate.
+class SwapExpectation
+{
+public:
+    SwapExpectation(double sampleRate, bool ready, int blockSize)
+        : settling(ready ? int(Reverberation::swapSettlingTime * sampleRate + 0.5) : blockSize),
+          fade(ready ? int(Reverberation::swapFadeTime * sampleRate + 0.5) : 0)
+    {
+    }
+
+    int getLength() const { return settling + fade; }
+
+    Signal32 mix(const Signal32& outgoing, const Signal32& incoming, int position) const
+    {
+        Signal32 result(outgoing.getNumChannels(), outgoing.getNumSamples());
+        for (int c = 0; c < outgoing.getNumChannels(); ++c)
+            for (int k = 0; k < outgoing.getNumSamples(); ++k)
+            {
+                const int t = position + k - settling;
+                const float g = t < 0 ? 0.0f : t >= fade ? 1.0f : rampShape(t, fade);
+                result.getWritePointer(c)[k] = incoming.getReadPointer(c)[k] * g + outgoing.getReadPointer(c)[k] * (1.0f - g);
+            }
+        return result;
+    }
+
+private:
+    int settling;
+    int fade;
+};
 
 inline float peak(const Signal32& x)
 {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 namespace zolt::testing
@@ -24,6 +25,16 @@ void noteAllocation(std::size_t size)
     {
         recording = true;
         currentCounter->record(size);
+        recording = false;
+    }
+}
+
+void noteFree(const volatile void* block)
+{
+    if (block != nullptr && currentCounter != nullptr && !recording)
+    {
+        recording = true;
+        currentCounter->record(0, true);
         recording = false;
     }
 }
@@ -87,16 +98,25 @@ bool AllocationCounter::isFromModule(void* const* frames, int numFrames) const
     return false;
 }
 
-void AllocationCounter::record(std::size_t size)
+void AllocationCounter::record(std::size_t size, bool isFree)
 {
     Stack stack;
+    stack.isFree = isFree;
     stack.size = size;
     stack.numFrames = backtrace(stack.frames.data(), maximumFrames);
     if (numModuleRanges >= 0 && !isFromModule(stack.frames.data(), stack.numFrames))
         return;
 
-    const auto index = count.fetch_add(1);
-    bytes.fetch_add(std::int64_t(size));
+    if (isFree)
+    {
+        frees.fetch_add(1);
+    }
+    else
+    {
+        count.fetch_add(1);
+        bytes.fetch_add(std::int64_t(size));
+    }
+    const auto index = recorded.fetch_add(1);
     if (index < maximumStacks)
         stacks[std::size_t(index)] = stack;
 }
@@ -104,12 +124,15 @@ void AllocationCounter::record(std::size_t size)
 std::string AllocationCounter::describe() const
 {
     std::ostringstream text;
-    text << getCount() << " allocations, " << getBytes() << " bytes";
-    const auto numStacks = std::min<std::int64_t>(getCount(), maximumStacks);
+    text << getCount() << " allocations, " << getBytes() << " bytes, " << getFrees() << " frees";
+    const auto numStacks = std::min<std::int64_t>(recorded.load(), maximumStacks);
     for (std::int64_t s = 0; s < numStacks; ++s)
     {
         const auto& stack = stacks[std::size_t(s)];
-        text << "\nallocation of " << stack.size << " bytes:";
+        if (stack.isFree)
+            text << "\nfree:";
+        else
+            text << "\nallocation of " << stack.size << " bytes:";
         for (int f = 0; f < stack.numFrames; ++f)
         {
             Dl_info info{};
@@ -145,7 +168,12 @@ void onMalloc(const volatile void*, std::size_t size)
     zolt::testing::noteAllocation(size);
 }
 
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, nullptr);
+void onFree(const volatile void* block)
+{
+    zolt::testing::noteFree(block);
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
 } // namespace
 #else
 // The C library's own allocator under the replaced functions. Every program and module of the process
@@ -216,7 +244,72 @@ void* pvalloc(std::size_t size)
 
 void free(void* block)
 {
+    zolt::testing::noteFree(block);
     __libc_free(block);
 }
 }
+
+// The global operators, in every form, so that what a module's code allocates with new and frees with delete is
+// seen as such whatever the C++ library's own operators call.
+namespace
+{
+void* allocateOrThrow(std::size_t size)
+{
+    zolt::testing::noteAllocation(size);
+    if (void* block = __libc_malloc(size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void* allocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
+{
+    zolt::testing::noteAllocation(size);
+    if (void* block = __libc_memalign(static_cast<std::size_t>(alignment), size != 0 ? size : 1))
+        return block;
+    throw std::bad_alloc();
+}
+
+void release(void* block) noexcept
+{
+    zolt::testing::noteFree(block);
+    __libc_free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void* operator new[](std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow(size, alignment); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_malloc(size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_malloc(size != 0 ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_memalign(static_cast<std::size_t>(alignment), size != 0 ? size : 1);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    zolt::testing::noteAllocation(size);
+    return __libc_memalign(static_cast<std::size_t>(alignment), size != 0 ? size : 1);
+}
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { release(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { release(block); }
 #endif

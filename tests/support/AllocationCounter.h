@@ -7,11 +7,12 @@
 
 namespace zolt::testing
 {
-// Counts heap allocations: every call of malloc, calloc, realloc, the aligned allocators and the global
-// operator new that a thread makes while it has a scope of a counter open, also when the call comes from
-// a plug-in module the program loaded. A test program gets this by linking zolt_allocation_counter
-// (which replaces the C library's allocation functions in that program, or installs the sanitizer's
-// allocation hook in the sanitizer build).
+// Counts heap calls: every call of malloc, calloc, realloc, the aligned allocators and every form of the
+// global operator new (allocations), and of free and every form of operator delete, the sized and aligned
+// ones included (frees), that a thread makes while it has a scope of a counter open, also when the call comes
+// from a plug-in module the program loaded. A test program gets this by linking zolt_allocation_counter
+// (which replaces the C library's allocation functions and the global operators in that program, or installs
+// the sanitizer's allocation hooks in the sanitizer build).
 //
 //     AllocationCounter allocations;
 //     for (...)
@@ -46,15 +47,20 @@ public:
     // "Plug-In.so"); false, counting nothing, when no such module is loaded.
     bool countOnlyFrom(const std::string& moduleFileName);
 
+    // Allocations, and their bytes.
     std::int64_t getCount() const { return count.load(); }
     std::int64_t getBytes() const { return bytes.load(); }
+    // Frees of a block that was not null.
+    std::int64_t getFrees() const { return frees.load(); }
+    // Allocations and frees.
+    std::int64_t getHeapCalls() const { return getCount() + getFrees(); }
 
-    // The size and call stack of each of the first allocations counted (a few), one frame a line, with the
+    // The size and call stack of each of the first heap calls counted (a few), one frame a line, with the
     // module and the function where they are known.
     std::string describe() const;
 
-    // Called by the replaced allocation functions.
-    void record(std::size_t size);
+    // Called by the replaced allocation functions; a free records a size of 0.
+    void record(std::size_t size, bool isFree = false);
 
 private:
     static constexpr int maximumStacks = 4;
@@ -62,6 +68,7 @@ private:
 
     struct Stack
     {
+        bool isFree = false;
         std::size_t size = 0;
         int numFrames = 0;
         std::array<void*, maximumFrames> frames{};
@@ -78,6 +85,8 @@ private:
     int numModuleRanges = -1; // -1: every allocation counts
 
     std::atomic<std::int64_t> count{ 0 };
+    std::atomic<std::int64_t> frees{ 0 };
+    std::atomic<std::int64_t> recorded{ 0 };
     std::atomic<std::int64_t> bytes{ 0 };
     std::array<Stack, maximumStacks> stacks{};
 };
