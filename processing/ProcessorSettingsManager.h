@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/MemoryStream.h"
@@ -118,6 +119,21 @@ public:
         is not accepted or not a UUID, an id or value that is not a number) returns false and changes
         nothing. A value that is NaN or infinite is refused for its parameter alone. */
     bool loadPresetXml(juce::XmlElement* preset);
+
+    /** The values of a preset document, read in advance, in document order, for loadPresetValues. */
+    using PresetValues = std::vector<std::pair<int, float>>;
+
+    /** Reads what loadPresetXml would set from a document of the current layout (the caller knows it is not a
+        legacy one): false, with values empty, for a document that loadPresetXml refuses or that sets more than
+        parameter values (a preset name, custom data). Message thread. */
+    bool readPresetValues(const juce::XmlElement& preset, PresetValues& values);
+
+    /** Applies values read by readPresetValues as loadPresetXml applies their document: every parameter outside
+        the ignore set to its default, then the values in order, each as a gesture; then the processor's listeners
+        are told settingsChanged. Reads no XML and allocates nothing itself, so that a host's program change can be
+        applied on its audio thread; the values are set one after the other, not while a preset load clears the
+        ready flag, so that the engine crossfades to them as to any change. */
+    void loadPresetValues(const PresetValues& values);
 
     /** Whether loadPresetXml takes the document; changes nothing. With wholeOnly, a value that is NaN or
         infinite refuses the whole document too: preset text from outside the program (the clipboard, a

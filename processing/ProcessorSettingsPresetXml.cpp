@@ -196,6 +196,41 @@ bool ProcessorSettingsManager::loadPresetXml(juce::XmlElement* preset)
     return true;
 }
 
+bool ProcessorSettingsManager::readPresetValues(const juce::XmlElement& preset, PresetValues& values)
+{
+    values.clear();
+    auto* settings = preset.getChildByName(parameterSettingsTag);
+    auto* customData = preset.getChildByName(customDataTag);
+
+    if (!canLoadPresetXml(preset, false) || settings->getStringAttribute("preset-name").isNotEmpty()
+        || (customData != nullptr && customData->getNumChildElements() > 0))
+        return false;
+
+    for (auto* entry : settings->getChildIterator())
+    {
+        int id;
+        float value;
+        bool usable;
+        readPresetValue(*entry, id, value, usable);
+
+        if (usable && managedProcessor->hasParameter(id))
+            values.emplace_back(id, value);
+    }
+
+    return true;
+}
+
+void ProcessorSettingsManager::loadPresetValues(const PresetValues& values)
+{
+    resetToDefaultSettings();
+
+    for (const auto& [id, value] : values)
+        if (presetParametersToIgnore.count(id) == 0)
+            managedProcessor->setParameterValueAndNotifyAsGesture(id, value);
+
+    notifySettingsChanged();
+}
+
 bool ProcessorSettingsManager::canLoadPresetXml(const juce::XmlElement& preset, bool wholeOnly)
 {
     auto* settings = preset.getChildByName(parameterSettingsTag);

@@ -76,8 +76,10 @@ TamberlynBasicProcessor::TamberlynBasicProcessor()
     // Levels and mutes of the dry and reverb paths belong to the mix law, not to the programs.
     reverb->setPresetParametersToIgnore({ ids::dryLevel, ids::dryMute, ids::reverbLevel, ids::reverbMute });
 
+    // The programs are read here, once: a program change may come on the audio thread.
     for (const auto which : { ReverbProgram::plate, ReverbProgram::room, ReverbProgram::hall, ReverbProgram::lushHall })
-        programDocuments[size_t(which)] = parseProgram(programText(which));
+        if (const auto document = parseProgram(programText(which)))
+            reverb->readPresetValues(*document, programValues[size_t(which)]);
 
     loadProgram(ReverbProgram::hall);
     // The law holds from the start: a new instance sounds like one restored from its own state.
@@ -129,7 +131,8 @@ void TamberlynBasicProcessor::loadProgram(const std::string& base64Text)
 void TamberlynBasicProcessor::loadProgram(ReverbProgram which)
 {
     const auto index = size_t(which);
-    loadProgramDocument(programDocuments[index < programDocuments.size() ? index : size_t(ReverbProgram::hall)].get());
+    reverb->loadPresetValues(programValues[index < programValues.size() ? index : size_t(ReverbProgram::hall)]);
+    processorListeners.call([](BaseAudioProcessor::Listener& listener) { listener.settingsChanged(); });
 }
 
 void TamberlynBasicProcessor::loadProgramDocument(juce::XmlElement* document)

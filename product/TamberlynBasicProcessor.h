@@ -94,9 +94,9 @@ public:
         inner processor are left to the mix law. The listeners are told settingsChanged in any case, also
         when the text is not a preset. */
     void loadProgram(const std::string& base64Text);
-    /** As loadProgram with the program's text, from the document parsed at construction: no decoding
-        and no parsing, so that a change of Program, which hosts send with the audio, allocates nothing
-        there. */
+    /** As loadProgram with the program's text, from the values read out of it at construction: no decoding,
+        no parsing and no allocation, so that a change of Program, which hosts send with the audio, can be
+        applied on the audio thread. */
     void loadProgram(ReverbProgram which);
 
     /** Registers and removes an output sink with the inner engine (the editor's level meter). */
@@ -116,7 +116,7 @@ private:
     TypedProcessorParameter<ReverbProgram> program;
     TypedProcessorParameter<float> mix;
     std::unique_ptr<TamberlynProcessor> reverb;
-    // The four programs' documents, by ReverbProgram.
-    std::array<std::unique_ptr<juce::XmlElement>, 4> programDocuments;
+    // What each of the four programs sets in the inner processor, by ReverbProgram.
+    std::array<ProcessorSettingsManager::PresetValues, 4> programValues;
 };
 } // namespace zolt::audio

@@ -1,4 +1,5 @@
 #include "processing/SettingsTestProcessor.h"
+#include "support/AllocationCounter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,6 +200,52 @@ TEST_F(PresetXml, LoadResetsAppliesAndNotifiesInOrder)
                 ElementsAre("changed 0 while loading", "changed 1 while loading", "changed 3 while loading",
                             "name Warm", "changed 3 while loading", "changed 0 while loading", "settings"));
     EXPECT_TRUE(processor.ready);
+}
+
+// Values read in advance apply as their document does, from any starting point and with the ignore set of the
+// moment, without a heap call; documents that set more than values are not read so.
+TEST_F(PresetXml, ValuesReadInAdvanceApplyAsTheirDocumentWithoutAHeapCall)
+{
+    const auto document = parse(presetText("<Parameter id=\"3\" value=\"75\"/><Parameter id=\"0\" value=\"-6\"/>"
+                                           "<Parameter id=\"0\" value=\"-7\"/><Parameter id=\"9\" value=\"1\"/>"));
+    ProcessorSettingsManager::PresetValues values;
+    ASSERT_TRUE(processor.readPresetValues(*document, values));
+
+    for (const bool ignoreLevel : { false, true })
+        for (const auto& start : { std::vector<float>{ -3.0f, 0.0f, 50.0f }, std::vector<float>{ -6.96f, 2.0f, 75.0f } })
+        {
+            processor.setPresetParametersToIgnore(ignoreLevel ? std::set<int>{ 0 } : std::set<int>{});
+            processor.setValues(start[0], start[1], start[2]);
+            ASSERT_TRUE(processor.loadPresetXml(document.get()));
+            const auto fromDocument = processor.values();
+
+            processor.setValues(start[0], start[1], start[2]);
+            zolt::testing::AllocationCounter heap;
+            {
+                const zolt::testing::AllocationCounter::Scope counting(heap);
+                processor.loadPresetValues(values);
+            }
+            EXPECT_EQ(heap.getHeapCalls(), 0) << heap.describe();
+            EXPECT_EQ(processor.values(), fromDocument);
+        }
+
+    SettingsRecorder recorder(processor);
+    processor.loadPresetValues(values);
+    EXPECT_EQ(recorder.log.back(), "settings");
+    EXPECT_TRUE(processor.ready);
+
+    const juce::String refused[] = {
+        presetText("<Parameter id=\"0\" value=\"-6\"/>", ourId + " preset-name=\"Warm\""),
+        "<Preset><ParameterSettings/><CustomData><Blob binaryData=\"AA==\"/></CustomData></Preset>",
+        presetText("<Parameter id=\"0\" value=\"-6\"/>", "processor-id=\"00000000-0000-0000-0000000000000001\""),
+        "<Preset/>",
+    };
+    for (const auto& text : refused)
+    {
+        values = { { 0, 1.0f } };
+        EXPECT_FALSE(processor.readPresetValues(*parse(text), values)) << text;
+        EXPECT_TRUE(values.empty()) << text;
+    }
 }
 
 TEST_F(PresetXml, EntriesAreReadLeniently)

@@ -10,6 +10,15 @@
 
 namespace zolt::audio
 {
+namespace
+{
+bool isOnMessageThread()
+{
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread();
+}
+} // namespace
+
 ProcessorUI::ProcessorUI(BaseAudioProcessor* processorToEdit) : processor(processorToEdit)
 {
     jassert(processor != nullptr);
@@ -34,12 +43,14 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor* processorToEdit) : processor(proces
     const juce::WeakReference<juce::MessageListener> messageTarget(this);
 
     processor->addListener(this);
+    refreshTimer.startTimerHz(refreshRateHz);
 
     languages = { editing::English, editing::German };
 }
 
 ProcessorUI::~ProcessorUI()
 {
+    refreshTimer.stopTimer();
     preferencesPanel.reset();
 
     // Once this returns, no notification of any thread reaches this editor; messages already posted are
@@ -54,17 +65,32 @@ void ProcessorUI::parameterChanged(int id, float value, void* source)
 {
     if (source == this)
         return;
-    postMessage(new ParameterChangeMessage(id, value));
+    if (isOnMessageThread())
+        postMessage(new ParameterChangeMessage(id, value));
+    else
+        requestRefresh();
 }
 
 void ProcessorUI::settingsChanged()
 {
-    postMessage(new juce::Message());
+    if (isOnMessageThread())
+        postMessage(new juce::Message());
+    else
+        requestRefresh();
 }
 
 void ProcessorUI::formatChanged(const AudioFormat&, const AudioFormat&)
 {
-    postMessage(new juce::Message());
+    if (isOnMessageThread())
+        postMessage(new juce::Message());
+    else
+        requestRefresh();
+}
+
+void ProcessorUI::RefreshTimer::timerCallback()
+{
+    if (owner.refreshRequested.exchange(false, std::memory_order_acquire))
+        owner.updateParameterControls();
 }
 
 void ProcessorUI::handleMessage(const juce::Message& message)

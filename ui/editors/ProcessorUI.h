@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -26,7 +27,9 @@ namespace zolt::audio
 // The base of every editor of a processor. It binds one processor (not owned; it outlives the editor), keeps
 // the editor's own settings in its property container (ids 4096 to 4099; ids above 8191 mirror processor
 // preferences), turns processor notifications from any thread into messages handled on the message thread,
-// and offers the plug-in set-up, the preferences panel, the preset menu and the preset exchange. A concrete
+// and offers the plug-in set-up, the preferences panel, the preset menu and the preset exchange. A notification
+// on another thread (the audio thread, under host automation) only sets a flag, so that it neither allocates
+// nor locks there; a timer of the editor turns what arrived meanwhile into one refresh of every control. A concrete
 // editor sets its size in its constructor (which becomes its minimum size), calls resized() first in its own
 // layout, paints its background with paintBackground and refreshes its controls in updateParameterControls.
 //
@@ -54,6 +57,8 @@ public:
 
     // Delay before a tooltip shows, in milliseconds.
     static constexpr int tooltipDelay = 700;
+    // How often the editor looks for notifications from other threads.
+    static constexpr int refreshRateHz = 30;
 
     // One processor parameter change, on its way to the message thread.
     class ParameterChangeMessage : public juce::Message
@@ -68,8 +73,9 @@ public:
     explicit ProcessorUI(BaseAudioProcessor* processorToEdit);
     ~ProcessorUI() override;
 
-    // Processor notifications, on any thread: each posts one message to this editor; a parameter change
-    // whose source is this editor posts nothing.
+    // Processor notifications, on any thread. On the message thread each posts one message to this editor; on
+    // another thread they ask for one refresh of every control, made by the refresh timer. A parameter change
+    // whose source is this editor does nothing.
     void parameterChanged(int id, float value, void* source) override;
     void settingsChanged() override;
     void formatChanged(const AudioFormat& input, const AudioFormat& output) override;
@@ -159,8 +165,24 @@ private:
     // Asks the user for a preset file, starting in the user preset folder; a chosen file goes to then.
     void choosePresetFile(const juce::String& title, int modeFlags, void (ProcessorUI::*then)(const juce::String& path));
 
+    // Refreshes the controls once notifications from another thread have asked for it.
+    class RefreshTimer : public juce::Timer
+    {
+    public:
+        explicit RefreshTimer(ProcessorUI& editor) : owner(editor) {}
+        void timerCallback() override;
+
+    private:
+        ProcessorUI& owner;
+    };
+
+    // Notifies from another thread: a refresh is due at the next tick of the timer.
+    void requestRefresh() noexcept { refreshRequested.store(true, std::memory_order_release); }
+
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::AlertWindow> notice;
+    std::atomic<bool> refreshRequested{ false };
+    RefreshTimer refreshTimer{ *this };
 
     JUCE_DECLARE_NON_COPYABLE(ProcessorUI)
 };

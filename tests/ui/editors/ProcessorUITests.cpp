@@ -90,26 +90,31 @@ TEST_F(ProcessorUITest, NotificationsReachTheControlsOnTheMessageThreadInOrder)
     EXPECT_EQ(log->fullUpdates, 1);
     EXPECT_NEAR(editor->sliderFor(TestProcessor::mixId)->getValue(), 30.0, 1e-4);
 
-    // From another thread, as host automation: three changes, three refreshes in order, none of them there.
+    // From another thread, as host automation (the audio thread, where nothing may allocate or lock): three
+    // changes and a state load ask for one refresh of every control, which the editor's timer makes on the
+    // message thread, none of them there.
     std::thread automation(
         [this]
         {
             processor.setParameterValue(TestProcessor::mixId, 40.0f, nullptr, true);
             processor.setParameterValue(TestProcessor::freezeId, 1.0f, nullptr, true);
             processor.setParameterValue(TestProcessor::mixId, 60.0f, nullptr, true);
+            processor.loadState(std::make_shared<files::MemoryStream>(16));
         });
     automation.join();
-    EXPECT_EQ(log->parameterUpdates.size(), 1u);
     dispatchPendingMessages();
-    EXPECT_EQ(log->parameterUpdates,
-              (std::vector<std::pair<int, float>>{ { 0, 30.0f }, { 0, 40.0f }, { 4, 1.0f }, { 0, 60.0f } }));
-    EXPECT_EQ(log->fullUpdates, 4);
+    EXPECT_EQ(log->parameterUpdates.size(), 1u);
+    ASSERT_TRUE(dispatchUntil([&] { return log->fullUpdates == 2; }));
+    EXPECT_NEAR(editor->sliderFor(TestProcessor::mixId)->getValue(), 60.0, 1e-4);
+    // Several ticks of the timer later, still the one refresh.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(4 * 1000 / ProcessorUI::refreshRateHz);
+    EXPECT_EQ(log->fullUpdates, 2);
 
     processor.setFormat(stereoAt(44100.0), stereoAt(44100.0));
     processor.loadState(std::make_shared<files::MemoryStream>(16));
     dispatchPendingMessages();
-    EXPECT_EQ(log->fullUpdates, 6);
-    EXPECT_EQ(log->parameterUpdates.size(), 4u);
+    EXPECT_EQ(log->fullUpdates, 4);
+    EXPECT_EQ(log->parameterUpdates.size(), 1u);
     EXPECT_FALSE(log->calledOffTheMessageThread);
 }
 
@@ -120,8 +125,8 @@ TEST_F(ProcessorUITest, NothingReachesAnEditorThatWasClosed)
     std::atomic<int> notifications{ 0 };
     std::atomic<int> seen{ 0 };
 
-    // Host automation keeps notifying while the editor opens, receives and closes; it stays a few hundred
-    // messages ahead of the message thread, so that the queue does not grow without end.
+    // Host automation keeps notifying while the editor opens, refreshes and closes; it stays a few hundred
+    // notifications ahead of the message thread.
     std::thread automation(
         [&]
         {
@@ -135,17 +140,17 @@ TEST_F(ProcessorUITest, NothingReachesAnEditorThatWasClosed)
         });
     const auto keepUp = [&] { seen.store(notifications.load()); };
 
-    ASSERT_TRUE(dispatchUntil([&] { keepUp(); return log->parameterUpdates.size() > 10; }));
+    ASSERT_TRUE(dispatchUntil([&] { keepUp(); return log->fullUpdates > 3; }));
     editor.reset();
-    const auto updatesWhenClosed = log->parameterUpdates.size();
+    const auto updatesWhenClosed = log->fullUpdates;
     const auto notificationsWhenClosed = notifications.load();
 
-    // Messages posted before the close, and notifications after it, come to nothing.
+    // Refreshes asked for before the close, and notifications after it, come to nothing.
     ASSERT_TRUE(dispatchUntil([&] { keepUp(); return notifications.load() > notificationsWhenClosed + 1000; }));
     stop.store(true);
     automation.join();
     dispatchPendingMessages();
-    EXPECT_EQ(log->parameterUpdates.size(), updatesWhenClosed);
+    EXPECT_EQ(log->fullUpdates, updatesWhenClosed);
 }
 
 TEST_F(ProcessorUITest, TheFirstSizeIsTheMinimumAndTheSizePropertiesFollowIt)

@@ -251,7 +251,7 @@ TEST_F(TamberlynBasicUITest, ClickingTheCurrentProgramReloadsIt)
     EXPECT_NEAR(processor.getParameterValue(mixId), 40.0f, 1e-4);
 }
 
-TEST_F(TamberlynBasicUITest, HostAutomationLightsTheButtonOnlyOnceItsMessageIsHandled)
+TEST_F(TamberlynBasicUITest, HostAutomationLightsTheButtonOnlyOnceTheEditorRefreshes)
 {
     int previous = 2;
     for (int automated : { 3, 0, 1, 2 })
@@ -261,8 +261,7 @@ TEST_F(TamberlynBasicUITest, HostAutomationLightsTheButtonOnlyOnceItsMessageIsHa
         automation.join();
 
         EXPECT_EQ(litProgram(), previous);
-        dispatchPendingMessages();
-        EXPECT_EQ(litProgram(), automated);
+        EXPECT_TRUE(dispatchUntil([&] { return litProgram() == automated; }));
         previous = automated;
     }
 }
