@@ -15,8 +15,9 @@ set(ZOLT_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
 
 # JUCE 7.0.5's VST 3 wrapper trusts the lengths inside a state chunk: a cut or damaged chunk from a host
 # makes it read far outside the chunk and crash the host before the plug-in sees a byte. The bundles are
-# built from a corrected copy of Debian's wrapper, made here from cmake/juce-vst3-wrapper.patch. The
-# corrections only refuse what does not fit; class identifiers and the state format stay JUCE's.
+# built from a corrected copy of Debian's wrapper, made here from cmake/juce-vst3-wrapper.patch, and of the
+# header it shares with JUCE's hosting code. The corrections only refuse what does not fit and keep the
+# audio thread free of heap calls; class identifiers and the state format stay JUCE's.
 function(zolt_use_corrected_vst3_wrapper)
     find_program(ZOLT_PATCH_PROGRAM patch REQUIRED)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
@@ -41,6 +42,35 @@ function(zolt_use_corrected_vst3_wrapper)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "${patchFile} does not apply to ${original}")
     endif()
+    # The wrapper copies each bus's channel map in every process call (an allocation and a free on the host's
+    # audio thread): it reads a corrected copy of the header that takes the map by reference. JUCE's hosting
+    # code, which other programs compile, keeps Debian's header; the class the correction touches is the
+    # wrapper's alone.
+    set(commonOriginal "${modules}/juce_audio_processors/format_types/juce_VST3Common.h")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${commonOriginal}")
+    file(SHA256 "${commonOriginal}" commonHash)
+    if(NOT commonHash STREQUAL "bd22209c331dda6a1bc7eab610a440a581bf24058db16fab9312563893bb80ac")
+        message(FATAL_ERROR "${commonOriginal} is not the file of JUCE 7.0.5 whose copy is corrected here")
+    endif()
+    file(READ "${commonOriginal}" common)
+    string(REPLACE "\r\n" "\n" common "${common}")
+    string(FIND "${common}" "const auto mapping = map[busIndex];" copyAt)
+    if(copyAt EQUAL -1)
+        message(FATAL_ERROR "${commonOriginal}: the line to correct is missing")
+    endif()
+    string(REPLACE "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];" common "${common}")
+    file(WRITE "${folder}/juce_VST3Common.h.new" "${common}")
+    file(COPY_FILE "${folder}/juce_VST3Common.h.new" "${folder}/juce_VST3Common.h" ONLY_IF_DIFFERENT)
+    file(REMOVE "${folder}/juce_VST3Common.h.new")
+
+    file(READ "${corrected}.new" wrapper)
+    string(FIND "${wrapper}" "#include <juce_audio_processors/format_types/juce_VST3Common.h>" includeAt)
+    if(includeAt EQUAL -1)
+        message(FATAL_ERROR "${original}: its include of juce_VST3Common.h is missing")
+    endif()
+    string(REPLACE "#include <juce_audio_processors/format_types/juce_VST3Common.h>" "#include \"juce_VST3Common.h\""
+           wrapper "${wrapper}")
+    file(WRITE "${corrected}.new" "${wrapper}")
     file(COPY_FILE "${corrected}.new" "${corrected}" ONLY_IF_DIFFERENT)
     file(REMOVE "${corrected}.new")
 

@@ -8,6 +8,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <cstring>
+#include <iostream>
 
 namespace zolt::theme
 {
@@ -137,9 +138,15 @@ void ProcessorWrapper::checkTailLength()
     componentHandler->restartComponent(Steinberg::Vst::kLatencyChanged);
 }
 
+void ProcessorWrapper::reportProcessingErrors()
+{
+    processingErrors.writePending(std::cerr);
+}
+
 void ProcessorWrapper::timerCallback()
 {
     checkTailLength();
+    reportProcessingErrors();
 }
 
 bool ProcessorWrapper::acceptsMidi() const

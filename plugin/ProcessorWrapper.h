@@ -2,6 +2,7 @@
 
 #include "foundation/InputStream.h"
 #include "foundation/signals/SignalQueue.h"
+#include "plugin/ProcessingErrorReport.h"
 #include "plugin/SharedPropertiesFile.h"
 #include "processing/AudioFormat.h"
 #include "processing/BaseAudioProcessor.h"
@@ -101,6 +102,9 @@ public:
     // A shorter tail is not announced, since the restart would interrupt the sound for nothing. Called by a
     // timer on the message thread.
     void checkTailLength();
+    // Writes what block processing caught since the last call to the standard error stream. Called by a timer
+    // on the message thread: the audio thread only keeps the text.
+    void reportProcessingErrors();
 
     // The host state blob: magic 'ZOLT', plug-in code and version code (int32 each), the processor's binary
     // state, the preset-name marker, the name's byte count (int32) and its UTF-8 bytes. Little-endian.
@@ -177,6 +181,7 @@ protected:
     int currentOutputDelay = 0;
     // The latency last reported to the host.
     int reportedLatency = 0;
+    ProcessingErrorReport processingErrors;
     // Delays the output of a processor whose output lags by currentOutputDelay samples.
     audio::SignalQueue<audio::Signal32> delayQueue;
     // The host's component handler (a reference of ours), null until the host gives one.

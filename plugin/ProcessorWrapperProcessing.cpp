@@ -1,10 +1,10 @@
 // Preparation and block processing of the host bridge. processBlock runs on the host's real-time thread:
-// nothing here locks, and what it allocates is the per-block signal storage of the processing road.
+// nothing here locks or writes to the console (a caught exception's text waits for the message thread), and
+// the per-block signal storage comes from the signal library's pools.
 
 #include "plugin/ProcessorWrapper.h"
 #include "foundation/signals/VectorLibrary.h"
 
-#include <iostream>
 
 namespace zolt
 {
@@ -134,7 +134,7 @@ void ProcessorWrapper::internalProcess(juce::AudioBuffer<float>& buffer, bool by
     }
     catch (const std::exception& e)
     {
-        std::cerr << e.what();
+        processingErrors.record(e.what());
         silenceAfterFailure(buffer);
         return;
     }

@@ -243,11 +243,16 @@ TEST(ProcessorWrapperTest, AnExceptionFromTheProcessorGivesOneSilentBlockAndItsM
 
         host.process(64, [](int c, int i) { return ramp(c, i); });
 
+        // The text reaches the console from the message thread, not from the processing call.
         ++block;
         ::testing::internal::CaptureStderr();
         const auto failed = host.process(64, [](int c, int i) { return ramp(c, i, 64); });
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Processing failed");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_TRUE(isSilent(failed));
+        ::testing::internal::CaptureStderr();
+        host.wrapper.reportProcessingErrors();
+        host.wrapper.reportProcessingErrors();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Processing failed");
 
         // The next block goes on from the queue as if the failed block had not been there.
         ++block;
@@ -270,7 +275,22 @@ TEST(ProcessorWrapperTest, AnythingElseThrownAlsoGivesASilentBlock)
 
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(isSilent(host.process(64, [](int c, int i) { return ramp(c, i); })));
+    host.wrapper.reportProcessingErrors();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ProcessorWrapperTest, ErrorsThatComeFasterThanTheyAreWrittenAreCounted)
+{
+    TestHost host;
+    host.prepare();
+    int calls = 0;
+    host.processor->onProcess = [&calls] { throw std::runtime_error("Failure " + std::to_string(++calls)); };
+    for (int b = 0; b < 3; ++b)
+        host.process(16, [](int c, int i) { return ramp(c, i); });
+
+    ::testing::internal::CaptureStderr();
+    host.wrapper.reportProcessingErrors();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failure 1\n2 more processing errors\n");
 }
 
 TEST(ProcessorWrapperTest, ProcessingRunsWithFlushToZeroAndRestoresTheControlWord)
