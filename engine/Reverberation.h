@@ -58,7 +58,7 @@ public:
     static constexpr double minimumSampleRate = 8000.0;
     // A swap of early reflections or dispersion: the incoming convolution settles (it computes what the input
     // before the swap contributes), then the crossfade. An algorithm switch fades without settling.
-    static constexpr double swapSettlingTime = 0.02; // seconds
+    static constexpr double swapSettlingTime = 0.1; // seconds
     static constexpr double swapFadeTime = 0.02;     // seconds
 
     // fullParameterSet: 93 parameters (ids 0 to 92) instead of 56 (ids 0 to 55). Starts planTransformsAhead.
@@ -129,7 +129,8 @@ public:
     bool isRebuilding() const { return updateWorker.isBusy(); }
     // True from the block that takes what a rebuild made until its swap is over.
     bool isSwapping() const { return swap.isActive(); }
-    // How many swaps have started (a swap while a preset loads is over with the block that takes it).
+    // How many swaps have started: each starts with the block after the one that took what it brings (a swap
+    // while a preset loads is over with that block).
     int getNumSwaps() const { return numSwaps; }
     const std::vector<float>& getDryGains() const { return dryGains; }
     const std::vector<float>& getReverbGains() const { return reverbGains; }
@@ -192,9 +193,10 @@ private:
 
     bool isSilent(const Signal32& input) const;
     Signal32 outputSilence(int numSamples);
-    // Takes what the update worker made and starts its swap, unless a swap is under way; the incoming
-    // convolutions continue from the input before this block.
-    void takeRebuild(int numSamples);
+    // At the end of a block: takes what the update worker made and starts its swap with the next block, unless
+    // a swap is under way; the incoming convolutions continue from the input so far. Giving them their history
+    // here and running them from the next block on spreads the two over two blocks.
+    void takeRebuild();
     // The incoming parts become the current ones; the outgoing ones go to DeferredRelease.
     void completeSwap();
     // The late reverb of this block; right after an algorithm switch the outgoing one fades out under it.
@@ -232,6 +234,8 @@ private:
     std::vector<float> previousEarlyReflectionsGains;
     std::atomic<int> processingBlockSize { 0 };
     std::atomic<int> maximumBlockSize { 0 };
+    // The length of the last block processed, which the update worker readies what it makes for.
+    std::atomic<int> lastBlockLength { 0 };
     std::unique_ptr<zolt::ThreadPool> threadPool;
     std::deque<std::future<Signal32>> pendingBlocks;
     bool previousBlockBypassed = false;

@@ -58,6 +58,7 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
         return outputSilence(n);
 
     updateState();
+    lastBlockLength.store(n, std::memory_order_relaxed);
 
     const double blockDuration = double(n) / inputFormat.sampleRate;
     processedTime += blockDuration;
@@ -81,7 +82,6 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     inputHistory.add(input);
     inputHistory.advance(n);
     inputHistoryLength = std::min(inputHistoryLength + n, inputHistory.getLength());
-    takeRebuild(n);
 
     const bool modulated = algorithm.value.load() == ReverbAlgorithm::legacyHall && modulationDepth.value.load() > 0.0f;
     Signal32 late = processLateReverb(modulated ? modulationDelay.process(input) : input);
@@ -137,6 +137,7 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     trimInputHistory();
     if (swap.advance(n))
         completeSwap();
+    takeRebuild();
     if (bypassed)
         resetSignalPath(true);
 
@@ -172,7 +173,7 @@ Signal32 Reverberation::outputSilence(int numSamples)
     return output;
 }
 
-void Reverberation::takeRebuild(int n)
+void Reverberation::takeRebuild()
 {
     // One swap at a time: a newer result waits in the worker's slot, or offline in madeOffline.
     if (swap.isActive())
@@ -202,18 +203,18 @@ void Reverberation::takeRebuild(int n)
     if (made.earlyReflections == nullptr && made.dispersionFilter == nullptr)
         return;
 
-    // While a preset loads there is no crossfade: this block keeps the old sound, the next has the new one.
+    // The swap starts with the next block; while a preset loads it is made then, without a crossfade.
     const double rate = inputFormat.sampleRate;
-    const int settling = ready ? int(swapSettlingTime * rate + 0.5) : n;
+    const int settling = ready ? int(swapSettlingTime * rate + 0.5) : 0;
     const int fade = ready ? int(swapFadeTime * rate + 0.5) : 0;
     if (made.earlyReflections != nullptr)
     {
-        // The new generator continues from the input that precedes this block: the newest samples before it, as
-        // many as its response reaches back.
+        // The new generator continues from the input so far: the newest samples, as many as its response
+        // reaches back.
         incomingEarlyReflections = std::move(made.earlyReflections);
-        const int length = std::min(inputHistoryLength - n, incomingEarlyReflections->getNumOfSamplesInIR());
+        const int length = std::min(inputHistoryLength, incomingEarlyReflections->getNumOfSamplesInIR());
         if (length > 0)
-            incomingEarlyReflections->setDelayLine(inputHistory, -n - length, length, settling);
+            incomingEarlyReflections->setDelayLine(inputHistory, -length, length, settling);
     }
     if (made.dispersionFilter != nullptr)
     {

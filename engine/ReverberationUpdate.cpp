@@ -4,6 +4,7 @@
 
 #include "engine/ReverberationParameterIds.h"
 #include "foundation/DeferredRelease.h"
+#include "foundation/signals/VectorLibrary.h"
 
 namespace zolt::audio
 {
@@ -135,6 +136,9 @@ void Reverberation::postRebuild(unsigned parts)
 
 Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
 {
+    // Fresh memory is made present here, where a page fault costs nothing that a block waits for.
+    const vlib::ScopedPrefault prefault(! isNonRealtime());
+
     // Parameter values are atomics read straight from the parameter objects; the formats are copied under the
     // main lock, so a format change on another thread is never seen half done.
     Rebuild made;
@@ -158,6 +162,17 @@ Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
     }
     if ((parts & lateReverbCurvesPart) != 0 && lateReverb == &randomReverb)
         made.lateReverbCurves = randomReverb.makeCurves();
+
+    // A convolution's first block takes the partition for its length and first touches its buffers: that is
+    // done here, on a silent block of the length the host uses. The swap then gives each its history anew.
+    const int blockLength = lastBlockLength.load(std::memory_order_relaxed);
+    if (blockLength > 0 && ! isNonRealtime())
+    {
+        if (made.earlyReflections != nullptr)
+            made.earlyReflections->process(Signal32(input.getNumChannels(), blockLength, 0.0f), false);
+        if (made.dispersionFilter != nullptr)
+            made.dispersionFilter->process(Signal32(output.getNumChannels(), blockLength, 0.0f));
+    }
     return made;
 }
 

@@ -199,7 +199,7 @@ TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverInAFixedTimeSwapFromTheRig
 
         const NoiseSource noise(2);
         const int n = c.blockSize;
-        const SwapExpectation swap(48000.0, c.ready, n);
+        const SwapExpectation swap(48000.0, c.ready);
         const int swapsBefore = engine.getNumSwaps();
         int swapStart = -1; // in samples
         for (int b = 0; swapStart < 0 || b * n < swapStart + swap.getLength() + 3 * n; ++b)
@@ -211,12 +211,12 @@ TEST(ReverberationRoadTest, ARebuiltGeneratorTakesOverInAFixedTimeSwapFromTheRig
             const Signal32 y = engine.process(x, false);
             const Signal32 yBefore = before.process(x, false);
             const Signal32 yAfter = after.process(x, false);
-            if (swapStart < 0 && engine.getNumSwaps() > swapsBefore)
-                swapStart = b * n;
-
             if (swapStart < 0)
             {
                 ASSERT_LT(maxDifference(y, yBefore), 2e-6f) << name << ": block " << b;
+                // A swap starts with the block after the one that took what the worker made.
+                if (engine.getNumSwaps() > swapsBefore)
+                    swapStart = (b + 1) * n;
                 // A rebuild posted in this block is ready for the next one, however slow the machine.
                 ASSERT_TRUE(eventually([&] { return ! engine.isRebuilding(); })) << name;
             }
@@ -263,7 +263,7 @@ TEST(ReverberationRoadTest, ADispersionChangeCrossfadesInAFixedTimeSwap)
 
         const NoiseSource noise(2);
         const int n = c.blockSize;
-        const SwapExpectation swap(48000.0, c.ready, n);
+        const SwapExpectation swap(48000.0, c.ready);
         int swapStart = -1;
         for (int b = 0; swapStart < 0 || b * n < swapStart + swap.getLength() + 4 * n; ++b)
         {
@@ -272,11 +272,12 @@ TEST(ReverberationRoadTest, ADispersionChangeCrossfadesInAFixedTimeSwap)
             const Signal32 y = engine.process(x, false);
             const Signal32 yBefore = before.process(x, false);
             const Signal32 yAfter = after.process(x, false);
-            if (swapStart < 0 && engine.getNumSwaps() > 0)
-                swapStart = b * n;
             if (swapStart < 0)
             {
                 ASSERT_LT(maxDifference(y, yBefore), 1e-6f) << name << ", block " << b;
+                // A swap starts with the block after the one that took what the worker made.
+                if (engine.getNumSwaps() > 0)
+                    swapStart = (b + 1) * n;
                 ASSERT_TRUE(eventually([&] { return ! engine.isRebuilding(); })) << name;
             }
             else
@@ -367,14 +368,15 @@ TEST(ReverberationRoadTest, OfflineTheOutputDependsOnlyOnTheInputAndTheSettings)
     }
 
     const NoiseSource noise(2);
-    const int swapBlocks = (SwapExpectation(48000.0, true, 512).getLength() + 511) / 512;
+    const int swapBlocks = (SwapExpectation(48000.0, true).getLength() + 511) / 512;
     for (int b = 0; b < 60; ++b)
     {
         const auto generator = first.getEarlyReflections();
         const Signal32 y = first.process(noise.block(b, 512), false);
         ASSERT_EQ(maxDifference(y, second.process(noise.block(b, 512), false)), 0.0f) << "block " << b;
-        ASSERT_EQ(first.isSwapping(), b >= 10 && b < 10 + swapBlocks - 1) << "block " << b;
-        ASSERT_EQ(first.getEarlyReflections() != generator, b == 10 + swapBlocks - 1) << "block " << b;
+        // The update of block 10 makes the generator; the swap runs from block 11 for swapBlocks blocks.
+        ASSERT_EQ(first.isSwapping(), b >= 10 && b < 10 + swapBlocks) << "block " << b;
+        ASSERT_EQ(first.getEarlyReflections() != generator, b == 10 + swapBlocks) << "block " << b;
     }
 }
 

@@ -134,12 +134,13 @@ inline float maxDifference(const Signal32& a, const Signal32& b)
 }
 
 // What a swap that started `position` samples before this block gives: the outgoing sound alone while the
-// incoming one settles, then the raised-cosine crossfade to it, all in samples at the engine's rate.
+// incoming one settles, then the raised-cosine crossfade to it, all in samples at the engine's rate. While a
+// preset loads there is neither.
 class SwapExpectation
 {
 public:
-    SwapExpectation(double sampleRate, bool ready, int blockSize)
-        : settling(ready ? int(Reverberation::swapSettlingTime * sampleRate + 0.5) : blockSize),
+    SwapExpectation(double sampleRate, bool ready)
+        : settling(ready ? int(Reverberation::swapSettlingTime * sampleRate + 0.5) : 0),
           fade(ready ? int(Reverberation::swapFadeTime * sampleRate + 0.5) : 0)
     {
     }
