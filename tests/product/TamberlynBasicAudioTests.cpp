@@ -278,8 +278,9 @@ TEST(BasicProcessorProgramSwitch, NoOrderedPairOfProgramsClicks)
                 run(1.5);
                 const float before = run(0.5);
                 basic.setParameterValue(TamberlynBasicProcessor::programParameterId, float(to), nullptr, true);
-                const float afterSwitch = run(0.2); // the switch lands within 0.1 s
-                run(1.3);
+                // The change lands within 0.1 s; its swap lasts a fixed fraction of a second from there.
+                const float afterSwitch = run(0.5);
+                run(1.0);
                 const float settled = run(0.5);
                 EXPECT_LT(afterSwitch, 2.0f * std::max(before, settled))
                     << "program " << from << " to " << to << ", blocks of " << n << ": steps " << before << ", "
