@@ -181,23 +181,4 @@ void applySmoothScaling(const std::vector<float>& target, const std::vector<floa
     }
 }
 
-void crossfade(const Signal32& from, const Signal32& to, Signal32& result)
-{
-    const int numChannels = from.getNumChannels();
-    const int n = from.getNumSamples();
-    if (result.getData() != from.getData() && result.getData() != to.getData())
-        prepareBuffer(result, numChannels, n);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float* a = from.getReadPointer(c);
-        const float* b = to.getReadPointer(c);
-        float* out = result.getWritePointer(c);
-        for (int k = 0; k < n; ++k)
-        {
-            const float fadeIn = rampShape(k, n);
-            out[k] = b[k] * fadeIn + a[k] * (1.0f - fadeIn);
-        }
-    }
-}
 } // namespace zolt::audio

@@ -34,10 +34,7 @@ void applyStereoSpread(const Signal32& x, float s, const AudioFormat& outputForm
 void applySmoothScaling(const std::vector<float>& target, const std::vector<float>& previous, const Signal32& x,
                         Signal32& result, bool accumulate = false);
 
-// One-block raised-cosine crossfade from `from` to `to` (same shape) into result, which may be either.
-void crossfade(const Signal32& from, const Signal32& to, Signal32& result);
-
-// The rising raised-cosine ramp shared by every crossfade and gain ramp: (1 - cos(pi k / n)) / 2, or 0 for
-// every k when n is below 2. Fade-in and fade-out of one length add up to 1 at every sample.
+// The rising raised-cosine ramp shared by every crossfade (Crossfade) and gain ramp: (1 - cos(pi k / n)) / 2,
+// or 0 for every k when n is below 2. Fade-in and fade-out of one length add up to 1 at every sample.
 float rampShape(int k, int n);
 } // namespace zolt::audio

@@ -1,4 +1,5 @@
 #include "engine/ChannelMixing.h"
+#include "engine/Crossfade.h"
 
 #include <gtest/gtest.h>
 
@@ -160,20 +161,34 @@ TEST(ChannelMixingTest, AccumulatedScalingAddsToTheResult)
     EXPECT_EQ(firstSamples(result), (std::vector<float>{ 2.5f, 2.5f }));
 }
 
-TEST(ChannelMixingTest, CrossfadeMovesFromOldToNewWithinOneBlock)
+// A swap sounds the same whatever the blocks it is cut into: the outgoing source alone for the settling time,
+// then the raised-cosine crossfade (fade-out + fade-in = 1, every sample on the line between the two), then
+// the incoming source alone, and it is over once the last sample of the crossfade has passed.
+TEST(ChannelMixingTest, ASwapLastsItsTimeWhateverTheBlocks)
 {
-    const int n = 64;
-    const Signal32 from(2, n, 1.0f), to(2, n, 3.0f);
-    Signal32 result;
-    crossfade(from, to, result);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < n; ++k)
+    constexpr int settling = 100, fade = 60;
+    for (const int n : { 1, 7, 64, 100, 1000 })
+    {
+        Crossfade swap;
+        swap.start(settling, fade);
+        int position = 0;
+        for (bool over = false; !over;)
         {
-            // fade-out + fade-in = 1: every sample lies on the line between the two inputs.
-            const float fadeIn = rampShape(k, n);
-            ASSERT_NEAR(result.getReadPointer(c)[k], 1.0f + 2.0f * fadeIn, 1e-5f);
+            ASSERT_LT(position, settling + fade) << "blocks of " << n;
+            Signal32 result;
+            swap.apply(Signal32(2, n, 1.0f), Signal32(2, n, 3.0f), result);
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                {
+                    const int t = position + k - settling;
+                    const float fadeIn = t < 0 ? 0.0f : t >= fade ? 1.0f : rampShape(t, fade);
+                    ASSERT_NEAR(result.getReadPointer(c)[k], 1.0f + 2.0f * fadeIn, 1e-5f) << "blocks of " << n;
+                }
+            position += n;
+            over = swap.advance(n);
+            EXPECT_EQ(over, position >= settling + fade) << "blocks of " << n;
+            EXPECT_EQ(swap.isActive(), ! over) << "blocks of " << n;
         }
-    EXPECT_EQ(result.getReadPointer(0)[0], 1.0f);
-    EXPECT_GT(result.getReadPointer(0)[n - 1], 2.99f);
+    }
     EXPECT_EQ(rampShape(0, 1), 0.0f);
 }
