@@ -92,7 +92,9 @@ public:
     // 60 dB; infinite while Freeze holds. Computed from the current values (allocates).
     double getTailLengthSeconds() override;
 
-    // One block through the whole signal path; called by process or by a pool job.
+    // One block through the whole signal path; called by process or by a pool job. Input samples that are
+    // not finite count as 0, larger ones than largestInputSample (InputLimits.h) are limited; a block whose
+    // output would not be finite resets the signal path and comes out silent.
     Signal32 processBlock(const Signal32& input, bool bypassed);
     // Applies pending parameter changes when more than 0.1 s of audio passed since the last update and no
     // rebuild job waits for the worker.
@@ -307,6 +309,7 @@ private:
     PanningParameters earlyReflectionsPanning;
 
     // Working storage reused from block to block.
+    Signal32 limitedInput;
     Signal32 dryBuffer;
     Signal32 earlyBuffer;
     Signal32 lateBuffer;

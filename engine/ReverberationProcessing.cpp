@@ -3,6 +3,7 @@
 #include "engine/Reverberation.h"
 
 #include "engine/ChannelMixing.h"
+#include "engine/InputLimits.h"
 #include "foundation/DeferredRelease.h"
 
 #include <algorithm>
@@ -50,12 +51,15 @@ Signal32 Reverberation::process(const Signal32& input, bool bypassed)
     return results.get(int(results.getNumSamples()));
 }
 
-Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
+Signal32 Reverberation::processBlock(const Signal32& block, bool bypassed)
 {
     std::lock_guard<std::recursive_mutex> lock(processMutex);
-    const int n = input.getNumSamples();
+    const int n = block.getNumSamples();
     if (! formatAccepted)
         return outputSilence(n);
+    // One bad sample from the host must not take the reverb away for good: a sample that is not finite
+    // enters as silence, one too large for the arithmetic is limited.
+    const Signal32& input = limitInput(block, limitedInput);
 
     updateState();
     lastBlockLength.store(n, std::memory_order_relaxed);
@@ -131,6 +135,13 @@ Signal32 Reverberation::processBlock(const Signal32& input, bool bypassed)
     wetHistory.advance(n);
 
     zolt::audio::applySmoothScaling(dryGains, previousDryGains, convertChannelFormat(input), outputBuffer, true);
+    if (! isFinite(outputBuffer))
+    {
+        // The signal path went beyond its arithmetic all the same: it starts afresh, as a reset starts it,
+        // and this block comes out silent.
+        resetSignalPath(true);
+        return outputSilence(n);
+    }
     const Signal32 output = outputBuffer;
 
     writeToOutputs(output);
