@@ -298,10 +298,7 @@ bool ProcessorSettingsManager::importFromPresetFile(const juce::File& file, cons
     try
     {
         // Read as text, without touching the working directory, which the plug-in shares with its host.
-        if (!file.existsAsFile())
-            return false;
-
-        const auto document = parseUntrustedXml(file.loadFileAsString());
+        const auto document = parseUntrustedXml(file);
 
         if (document == nullptr)
             return false;

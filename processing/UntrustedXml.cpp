@@ -142,7 +142,7 @@ private:
         if (quote != '"' && quote != '\'')
             return false;
         ++p;
-        for (;;)
+        for (int references = 0;;)
         {
             const auto c = *p;
             if (c == 0)
@@ -154,7 +154,7 @@ private:
             }
             if (c == '&')
             {
-                if (!checkReference())
+                if (++references > maximumReferencesInAttribute || !checkReference())
                     return false;
                 continue;
             }
@@ -190,7 +190,7 @@ private:
             }
             juce::CharPointer_UTF8 attribute = p;
             int attributeLength = 0;
-            if (!spaced || !readName(attribute, attributeLength))
+            if (!spaced || !readName(attribute, attributeLength) || ++attributes > maximumXmlAttributes)
                 return false;
             skipSpace();
             if (*p != '=')
@@ -250,12 +250,13 @@ private:
     }
 
     juce::CharPointer_UTF8 p;
+    int attributes = 0;
 };
 } // namespace
 
 bool isAcceptedXml(const juce::String& text)
 {
-    return XmlChecker(text).checkDocument();
+    return text.getNumBytesAsUTF8() <= size_t(maximumXmlBytes) && XmlChecker(text).checkDocument();
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)
@@ -263,5 +264,12 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)
     if (!isAcceptedXml(text))
         return nullptr;
     return juce::XmlDocument::parse(text);
+}
+
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::File& file)
+{
+    if (!file.existsAsFile() || file.getSize() > maximumXmlBytes)
+        return nullptr;
+    return parseUntrustedXml(file.loadFileAsString());
 }
 } // namespace zolt

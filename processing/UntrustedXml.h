@@ -18,10 +18,21 @@ namespace zolt
 // sections inside elements; entity references by name and character references to Unicode scalar values.
 // Refused: document types with entity definitions, processing instructions inside elements, and anything
 // that is not well formed.
+//
+// What is accepted also parses in well under a second. The parser's work grows faster than the text in
+// three places, which the check bounds far beyond anything a preset, a state or a settings file holds: the
+// text as a whole; each entity or character reference in an attribute value, which copies the value read so
+// far; and each attribute, whose name joins a process-wide pool of names kept in sorted order.
 constexpr int maximumXmlDepth = 64;
+constexpr int maximumXmlBytes = 1 << 20;             // UTF-8 bytes of the whole text
+constexpr int maximumXmlAttributes = 4096;           // attributes in the whole text
+constexpr int maximumReferencesInAttribute = 1024;   // references in one attribute value
 
 bool isAcceptedXml(const juce::String& text);
 
 // The root element of the text, or null when the check refuses the text or the parser finds no element.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
+
+// The same for a file's text; a file larger than maximumXmlBytes is refused before it is read.
+std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::File& file);
 } // namespace zolt

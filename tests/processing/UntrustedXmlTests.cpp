@@ -70,6 +70,66 @@ TEST(UntrustedXmlTest, PresetDocumentsPassAndWhatTheParserCannotFinishIsRefused)
     }
 }
 
+// Whatever passes parses in well under a second: the text, the references in one attribute value and the
+// attributes are bounded. A text at a bound passes, one past it does not.
+TEST(UntrustedXmlTest, TheTextItsReferencesAndItsAttributesAreBounded)
+{
+    const auto attributeWith = [](int references) {
+        return "<a b=\"" + juce::String::repeatedString("&amp;", references) + "\"/>";
+    };
+    const auto attributes = [](int count) {
+        juce::MemoryOutputStream text;
+        text << "<a";
+        for (int i = 0; i < count; ++i)
+            text << " a" << juce::String::toHexString(i) << "=''";
+        text << "/>";
+        return text.toString();
+    };
+    const auto bytes = [](int count) { // a whole document of that many UTF-8 bytes
+        return "<a>" + juce::String::repeatedString("x", count - 7) + "</a>";
+    };
+    const auto translatedPreset = [] { // 93 parameters whose names the writer stored as character references
+        juce::MemoryOutputStream text;
+        text << "<Preset><ParameterSettings preset-name=\"" << juce::String::repeatedString("&#x6df7;", 200) << "\">";
+        for (int id = 0; id < 93; ++id)
+            text << "<Parameter id=\"" << id << "\" unit=\"&#x79d2;\" value=\"1\" name=\""
+                 << juce::String::repeatedString("&#x6df7;&#x97ff;", 6) << "\"/>";
+        text << "</ParameterSettings><CustomData/></Preset>";
+        return text.toString();
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    } cases[] = {
+        { "a preset of 93 translated parameter names", translatedPreset(), true },
+        { "1024 references in one attribute", attributeWith(maximumReferencesInAttribute), true },
+        { "1025 references in one attribute", attributeWith(maximumReferencesInAttribute + 1), false },
+        { "320,000 references in one attribute", attributeWith(320000), false },
+        { "the same in text, within the size", "<a>" + juce::String::repeatedString("&amp;", 200000) + "</a>", true },
+        { "5 MB of references in text", "<a>" + juce::String::repeatedString("&amp;", 1000000) + "</a>", false },
+        { "4096 attributes", attributes(maximumXmlAttributes), true },
+        { "4097 attributes", attributes(maximumXmlAttributes + 1), false },
+        { "a text of the largest size", bytes(maximumXmlBytes), true },
+        { "a text one byte larger", bytes(maximumXmlBytes + 1), false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(isAcceptedXml(c.text), c.accepted) << c.what;
+        EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.accepted) << c.what;
+    }
+
+    // A file larger than the bound is not even read.
+    juce::TemporaryFile file;
+    ASSERT_TRUE(file.getFile().replaceWithText(bytes(maximumXmlBytes)));
+    EXPECT_NE(parseUntrustedXml(file.getFile()), nullptr);
+    ASSERT_TRUE(file.getFile().replaceWithText(bytes(maximumXmlBytes + 1)));
+    EXPECT_EQ(parseUntrustedXml(file.getFile()), nullptr);
+    EXPECT_EQ(parseUntrustedXml(juce::File("/nowhere/missing.xml")), nullptr);
+}
+
 TEST(UntrustedXmlTest, MutatedPresetsAreRefusedOrParsedToTheEnd)
 {
     // A preset with everything the check has to follow, damaged again and again with the pieces of markup

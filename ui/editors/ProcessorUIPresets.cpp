@@ -122,7 +122,7 @@ void ProcessorUI::loadPresetFile(const juce::String& path)
         // Checked as the settings manager checks preset text from outside (loadPresetText), but before the
         // undo step is stored, so that a refused file leaves none behind.
         const auto file = resolvePresetPath(path, *manager);
-        const auto preset = parseUntrustedXml(file.loadFileAsString());
+        const auto preset = parseUntrustedXml(file);
         if (preset == nullptr || !manager->canLoadPresetXml(*preset, true))
         {
             tellPresetRefused(
