@@ -58,7 +58,7 @@ std::unique_ptr<SharedPropertiesFile> ProcessorWrapper::createPropertiesFile() c
         file = configFolder.getChildFile(options.folderName)
                    .getChildFile(options.applicationName + "." + options.filenameSuffix);
 
-    return std::make_unique<SharedPropertiesFile>(file, options);
+    return std::make_unique<SharedPropertiesFile>(file, options.millisecondsBeforeSaving);
 }
 
 juce::String ProcessorWrapper::getSettingsKey(const char* suffix) const

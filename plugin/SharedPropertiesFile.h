@@ -1,46 +1,74 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <memory>
 
 namespace zolt
 {
-// A properties file that several plug-in instances, in one process or in several, share. Each instance
-// reads the whole file, but a save first reloads the file and then writes only the keys this object set,
-// so that one instance's save never takes back what another one stored meanwhile.
-// Values are set through setOwnValue; the framework's setValue would change the memory copy only.
-class SharedPropertiesFile : public juce::PropertiesFile
+// A properties file in the framework's XML form (a PROPERTIES element with one VALUE element per key, whose
+// value is its attribute "val" or, for a value that is XML itself, its child element) that several plug-in
+// instances, in one process or in several, share. Each instance reads the whole file, but a save first reads
+// the file again and then writes only the keys this object set, so that one instance's save never takes
+// back what another one stored meanwhile.
+//
+// The file comes from disk, where anything may have damaged it: it is read through the check of untrusted
+// XML (processing/UntrustedXml.h) and holds at most maximumKeys keys. A file that is refused or cannot be read
+// as properties at all is moved aside, to a backup beside it (<name>.bak, or a numbered name when that
+// exists), and the values start empty; while a refused file cannot be moved aside, nothing is written over
+// it. Values are never handed to the XML parser unchecked, so that loading and saving take well under a
+// second whatever the file holds.
+class SharedPropertiesFile
 {
 public:
-    // options.millisecondsBeforeSaving is the delay between the last own change and the save (0: at once,
-    // below 0 or without a message thread: only by saveOwnChanges and the destructor).
-    SharedPropertiesFile(const juce::File& file, const Options& options);
-    // Saves what is still pending.
-    ~SharedPropertiesFile() override;
+    static constexpr int maximumKeys = 1024;
 
-    void setOwnValue(const juce::String& key, const juce::var& value);
-    // Stored as the element's text, as the framework stores XML values.
+    // millisecondsBeforeSaving: the delay between the last own change and the save (0: at once, below 0 or
+    // without a message thread: only by saveOwnChanges and the destructor). No file (juce::File()): nothing
+    // is read or written.
+    SharedPropertiesFile(const juce::File& file, int millisecondsBeforeSaving);
+    // Saves what is still pending.
+    ~SharedPropertiesFile();
+
+    const juce::File& getFile() const { return file; }
+    // Where a refused file was moved; juce::File() while none was.
+    const juce::File& getBackupFile() const { return backupFile; }
+
+    bool containsKey(const juce::String& key) const;
+    juce::String getValue(const juce::String& key, const juce::String& defaultValue = {}) const;
+    // The value parsed as XML through the check; null when it is absent, refused or no XML.
+    std::unique_ptr<juce::XmlElement> getXmlValue(const juce::String& key) const;
+
+    void setOwnValue(const juce::String& key, const juce::String& value);
+    // Stored as the element's text.
     void setOwnValue(const juce::String& key, const juce::XmlElement& xml);
 
-    // Reloads the file, puts this object's pending values on top and writes it. True when nothing was
-    // pending or the file was written; on failure the values stay pending.
+    // Reads the file again, puts this object's pending values on top and writes it (through a temporary
+    // file, so that a failed write leaves the old file). True when nothing was pending or the file was
+    // written; on failure the values stay pending.
     bool saveOwnChanges();
 
 private:
-    // The framework's own delayed save would write every key; this object runs its own.
-    static Options withoutAutomaticSaving(Options options);
+    // Reads the file into values. A refused file is moved aside and the values start empty; false when it
+    // cannot be moved (the values stay as they were).
+    bool reload();
+    bool write() const;
 
     class DelayedSave : public juce::Timer
     {
     public:
-        explicit DelayedSave(SharedPropertiesFile& file) : owner(file) {}
+        explicit DelayedSave(SharedPropertiesFile& owner) : owner(owner) {}
         void timerCallback() override;
 
     private:
         SharedPropertiesFile& owner;
     };
 
-    juce::NamedValueSet pendingValues;
-    int saveDelay;
+    const juce::File file;
+    juce::File backupFile;
+    juce::StringPairArray values{ false };
+    juce::StringPairArray pendingValues{ false };
+    const int saveDelay;
     DelayedSave delayedSave{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SharedPropertiesFile)
