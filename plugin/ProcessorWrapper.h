@@ -85,7 +85,8 @@ public:
 
     virtual juce::String getShortName() const;
     // Applies the part of the host state blob after its header: the processor's binary state and the
-    // preset name. False when the state did not load or the name block is damaged.
+    // preset name. False when the state did not load or the name block is damaged (a length beyond the
+    // blob, an older name longer than longestLegacyPresetName).
     virtual bool parseSettings(std::shared_ptr<files::InputStream> stream, unsigned int versionCode);
     juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
                                                           void* ptr, float opt) override;
@@ -153,6 +154,9 @@ public:
     static constexpr std::uint64_t presetNameMarker = 0x8704AF4A0943473FULL;
     // Announces a NUL-terminated preset name (older blobs; read only).
     static constexpr std::uint64_t legacyPresetNameMarker = 0x8704AF4A0943473EULL;
+    // The longest such name, in bytes, that a blob may hold. Preset names are file names or the names of
+    // preset files: a few hundred bytes at most.
+    static constexpr int longestLegacyPresetName = 1024;
     static constexpr std::int32_t stateMagic = 0x5A4F4C54; // 'ZOLT'
 
     // The format of a host channel set: one speaker per channel, in the set's order.

@@ -156,10 +156,17 @@ bool ProcessorWrapper::parseSettings(std::shared_ptr<files::InputStream> stream,
     }
     else if (hasMarker && marker == legacyPresetNameMarker)
     {
-        // 8-bit text up to a NUL byte or the end of the blob.
+        // 8-bit text up to a NUL byte or the end of the blob. A longer one than any preset name is damage.
+        std::vector<juce::juce_wchar> characters;
         unsigned char byte = 0;
         while (readValue(*stream, byte) && byte != 0)
-            presetName += static_cast<juce::juce_wchar>(byte);
+        {
+            if (characters.size() >= static_cast<size_t>(longestLegacyPresetName))
+                return false;
+            characters.push_back(byte);
+        }
+        characters.push_back(0);
+        presetName = juce::String(juce::CharPointer_UTF32(characters.data()));
     }
     else
     {

@@ -162,6 +162,10 @@ TEST_F(ProcessorWrapperStateTest, RefusedBlobsLeaveTheSettingsAndTheNameAsTheyWe
         { "negative name length", join({ header(), goodState, nameBlock("Bad", -4) }) },
         { "name length beyond the blob", join({ header(), goodState, nameBlock("Bad", 1000) }) },
         { "name length of almost 2 GB", join({ header(), goodState, nameBlock("Bad", 0x7ffffff0) }) },
+        { "older name longer than any preset name",
+          join({ header(), goodState, legacyNameBlock(std::string(ProcessorWrapper::longestLegacyPresetName + 1, 'x'), true) }) },
+        { "older name of 4 MB up to the end",
+          join({ header(), goodState, legacyNameBlock(std::string(4 << 20, 'x'), false) }) },
     };
     for (const auto& [what, bytes] : cases)
     {
@@ -182,16 +186,22 @@ TEST_F(ProcessorWrapperStateTest, TheNameBlockIsOptionalAndMayBeTheOlderKind)
         { "older name with its NUL", join({ header(), goodState, legacyNameBlock("Room", true), Bytes{ 1, 2 } }),
           "Room" },
         { "older name up to the end", join({ header(), goodState, legacyNameBlock("Room", false) }), "Room" },
+        { "older name of the longest length",
+          join({ header(), goodState, legacyNameBlock(std::string(ProcessorWrapper::longestLegacyPresetName - 4, 'x') + "Gr\xf6\xdf", true) }),
+          nullptr },
         { "8 other bytes", join({ header(), goodState, Bytes(8, 0x11) }), "Keep" },
         { "3 other bytes", join({ header(), goodState, Bytes(3, 0x11) }), "Keep" },
     };
+    // 8-bit text: each byte is the character of that code.
+    const auto longest = juce::String::repeatedString("x", ProcessorWrapper::longestLegacyPresetName - 4)
+                         + juce::String(juce::CharPointer_UTF8("Gr\xc3\xb6\xc3\x9f"));
     for (const auto& [what, bytes, name] : cases)
     {
         processor->setCurrentPresetName("Keep");
         processor->setValues(25.0f, 200.0f, 1.0f, 1.0f);
         EXPECT_TRUE(restore(bytes)) << what;
         EXPECT_EQ(processor->values(), (std::vector<float>{ 50.0f, 1000.0f, 3.0f, 0.0f })) << what;
-        EXPECT_EQ(processor->getCurrentPresetName(), name) << what;
+        EXPECT_EQ(processor->getCurrentPresetName(), name != nullptr ? juce::String(name) : longest) << what;
     }
 }
 
