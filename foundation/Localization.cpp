@@ -7,8 +7,22 @@ namespace zolt::localization
 {
 namespace
 {
+// Reads the digits at i, if any, and moves past them; false when their value exceeds largestFormatWidth.
+bool readFieldWidth(const std::string& format, size_t& i)
+{
+    int value = 0;
+    for (; i < format.size() && format[i] >= '0' && format[i] <= '9'; ++i)
+    {
+        value = value * 10 + (format[i] - '0');
+        if (value > largestFormatWidth)
+            return false;
+    }
+    return true;
+}
+
 // Collects the length modifier and letter of each conversion of a printf format ("%%" left out). False for a
-// format that is not safe to use whatever its arguments: a '*' width or precision, %n, or a conversion cut short.
+// format that is not safe to use whatever its arguments: a '*' width or precision, %n, a width or precision
+// above largestFormatWidth, or a conversion cut short.
 bool getConversions(const std::string& format, std::vector<std::string>& conversions)
 {
     conversions.clear();
@@ -18,8 +32,12 @@ bool getConversions(const std::string& format, std::vector<std::string>& convers
             continue;
         if (++i < format.size() && format[i] == '%')
             continue;
-        while (i < format.size() && std::strchr("-+ #0123456789.", format[i]) != nullptr)
+        while (i < format.size() && std::strchr("-+ #0", format[i]) != nullptr)
             ++i;
+        if (! readFieldWidth(format, i))
+            return false;
+        if (i < format.size() && format[i] == '.' && ! readFieldWidth(format, ++i))
+            return false;
         std::string conversion;
         while (i < format.size() && std::strchr("hlLqjzt", format[i]) != nullptr)
             conversion += format[i++];

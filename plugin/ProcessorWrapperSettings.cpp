@@ -216,10 +216,39 @@ juce::File ProcessorWrapper::findLocalizationFile(const juce::File& sharedDataFo
     return file;
 }
 
+juce::String ProcessorWrapper::readTranslations(const juce::File& translationFile)
+{
+    juce::FileInputStream in(translationFile);
+    if (!in.openedOk())
+        return {};
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes, maximumTranslationBytes);
+    if (in.getTotalLength() > maximumTranslationBytes)
+    {
+        // The last line read may be cut short: it is left out.
+        const auto* data = static_cast<const char*>(bytes.getData());
+        auto size = bytes.getSize();
+        while (size > 0 && data[size - 1] != '\n')
+            --size;
+        bytes.setSize(size);
+    }
+
+    juce::StringArray lines;
+    lines.addLines(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())));
+    int entries = 0;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].trimStart().startsWithChar('"') && ++entries > maximumTranslations)
+        {
+            lines.removeRange(i, lines.size() - i);
+            break;
+        }
+    return lines.joinIntoString("\n");
+}
+
 void ProcessorWrapper::installTranslations(const juce::File& translationFile)
 {
     if (translationFile.existsAsFile())
-        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(translationFile, false));
+        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(readTranslations(translationFile), false));
     else
         juce::LocalisedStrings::setCurrentMappings(nullptr);
 

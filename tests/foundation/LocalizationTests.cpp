@@ -53,6 +53,12 @@ TEST_F(TranslateTest, AFormatIsTranslatedOnlyWhenItReadsTheSameArguments)
         { "%*f oct.", "%.2f oct." },        // a width read from the arguments
         { "%n%.2f", "%.2f oct." },          // a write through an argument
         { "%.2", "%.2f oct." },             // cut short
+        { "%64.64f Okt.", "%64.64f Okt." }, // the largest width and precision
+        { "%-+ #064.2f", "%-+ #064.2f" },   // with every flag
+        { "%65.2f Okt.", "%.2f oct." },     // a wider field
+        { "%.65f Okt.", "%.2f oct." },      // a longer precision
+        { "%999999999.2f", "%.2f oct." },   // a field of a billion characters
+        { "%.99999999999999999999f", "%.2f oct." }, // a precision beyond every integer type
     };
     for (const auto& c : cases)
     {

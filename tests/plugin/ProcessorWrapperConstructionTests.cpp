@@ -220,6 +220,38 @@ TEST(ProcessorWrapperLocalizationTest, TranslationFilesAreLookedUpByCandidateInO
               ProcessorWrapper::getLocalizationFile(root, "Caldorine", "fr"));
 }
 
+// A translation file holds a few hundred entries; of a larger one the first are read, so that a damaged file
+// cannot keep the host from loading the plug-in.
+TEST(ProcessorWrapperLocalizationTest, OfALargeTranslationFileTheFirstEntriesAreRead)
+{
+    TemporaryFolder temporary;
+    const juce::File file(temporary.path + "/Test_de.loc");
+    const auto entries = [](int count, int length) {
+        juce::MemoryOutputStream text;
+        text << "language: German\n";
+        for (int i = 0; i < count; ++i)
+            text << "\"Text " << i << "\" = \"" << juce::String::repeatedString("x", length) << i << "\"\n";
+        return text.toString();
+    };
+
+    const auto limit = ProcessorWrapper::maximumTranslations;
+    ASSERT_TRUE(file.replaceWithText(entries(limit + 1, 1)));
+    ProcessorWrapper::installTranslations(file);
+    EXPECT_EQ(localization::translate("Text 0"), "x0");
+    EXPECT_EQ(localization::translate("Text " + std::to_string(limit - 1)), "x" + std::to_string(limit - 1));
+    EXPECT_EQ(localization::translate("Text " + std::to_string(limit)), "Text " + std::to_string(limit));
+
+    // 200,000 entries, beyond the bytes read: the entries in them count, the one cut short does not.
+    ASSERT_TRUE(file.replaceWithText(entries(200000, 5)));
+    const auto read = ProcessorWrapper::readTranslations(file);
+    EXPECT_LE(read.getNumBytesAsUTF8(), size_t(ProcessorWrapper::maximumTranslationBytes));
+    EXPECT_TRUE(read.trimEnd().endsWithChar('"'));
+    ProcessorWrapper::installTranslations(file);
+    EXPECT_EQ(localization::translate("Text 7"), "xxxxx7");
+    EXPECT_EQ(localization::translate("Text 199999"), "Text 199999");
+    ProcessorWrapper::installTranslations(juce::File());
+}
+
 TEST(ProcessorWrapperLocalizationTest, TheTranslationHookUsesTheLoadedFile)
 {
     TemporaryFolder temporary;
