@@ -6,11 +6,35 @@
 #include "foundation/signals/MathEx.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 // sqrt 2 as the meter has always used it: a full-scale sine's RMS level reads 1.
 constexpr float rmsToSinePeak = 1.4142135f;
+// A sample that is NaN or infinite counts as a peak 6 dB over full scale: the meter shows it as over, and
+// falls back from it at its release rate once finite samples come again.
+constexpr float nonFiniteLevel = 2.0f;
+
+// The chunk itself when all its samples are finite; otherwise a copy with 0 for each sample that is not, and
+// nonFinite true for the channels that held one.
+zolt::audio::Signal32 withoutNonFiniteSamples(const zolt::audio::Signal32& chunk, std::vector<bool>& nonFinite)
+{
+    nonFinite.assign(std::size_t(std::max(chunk.getNumChannels(), 0)), false);
+    zolt::audio::Signal32 finite = chunk;
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+    {
+        const float* samples = chunk.getReadPointer(c);
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
+        {
+            if (std::isfinite(samples[i]))
+                continue;
+            nonFinite[std::size_t(c)] = true;
+            finite.getWritePointer(c)[i] = 0.0f; // the first write copies the chunk
+        }
+    }
+    return finite;
+}
 } // namespace
 
 LevelMeter::LevelMeter()
@@ -109,11 +133,14 @@ bool LevelMeter::analyze(const Signal32& chunk, std::int64_t)
     if (format.getNumChannels() == 0 || ! (format.sampleRate > 0.0))
         return false;
 
-    const Signal32 x = oversamplingFactor >= 2 ? oversampler.process(chunk, false) : chunk;
+    // A sample that is not finite would stay in the oversampler's filter and in the levels for good.
+    std::vector<bool> nonFinite;
+    const Signal32 finite = withoutNonFiniteSamples(chunk, nonFinite);
+    const Signal32 x = oversamplingFactor >= 2 ? oversampler.process(finite, false) : finite;
     // The oversampler hands out nothing until it holds more than its filter: such a chunk leaves the levels
     // as they are.
     if (x.hasStorage() && x.getNumChannels() > 0 && x.getNumSamples() > 0)
-        prepareAnalysis(x);
+        prepareAnalysis(x, nonFinite);
 
     if (mode == minimumLevel)
         return true;
@@ -121,7 +148,7 @@ bool LevelMeter::analyze(const Signal32& chunk, std::int64_t)
     return double(largest) > 1e-10;
 }
 
-void LevelMeter::prepareAnalysis(const Signal32& x)
+void LevelMeter::prepareAnalysis(const Signal32& x, const std::vector<bool>& nonFinite)
 {
     const bool minima = mode == minimumLevel;
     const auto numChannels = std::size_t(x.getNumChannels());
@@ -130,7 +157,17 @@ void LevelMeter::prepareAnalysis(const Signal32& x)
     for (auto& level : rms)
         level *= rmsToSinePeak;
     const zolt::audio::RealSignal<float> magnitudes(Signal32::abs(x));
-    const std::vector<float> blockPeaks = minima ? magnitudes.getMinLevels() : magnitudes.getMaxLevels();
+    std::vector<float> blockPeaks = minima ? magnitudes.getMinLevels() : magnitudes.getMaxLevels();
+    // Not finite samples read as over full scale where the meter shows peaks; finite ones too large for the
+    // arithmetic (whose squares or oversampled values overflow) read as such, or at their peak.
+    for (std::size_t c = 0; c < numChannels; ++c)
+    {
+        const bool over = ! minima && c < nonFinite.size() && nonFinite[c];
+        if (over || ! std::isfinite(blockPeaks[c]))
+            blockPeaks[c] = std::max(std::isfinite(blockPeaks[c]) ? blockPeaks[c] : 0.0f, nonFiniteLevel);
+        if (! std::isfinite(rms[c]))
+            rms[c] = blockPeaks[c];
+    }
 
     overallPeak = std::max(overallPeak, *std::max_element(blockPeaks.begin(), blockPeaks.end()));
 

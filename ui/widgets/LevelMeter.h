@@ -105,7 +105,8 @@ public:
     zolt::audio::SampleRateConversion& getOversampler() { return oversampler; }
 
 private:
-    void prepareAnalysis(const Signal32& x);
+    // nonFinite: per channel, whether the chunk held samples that are not finite (measured as silence).
+    void prepareAnalysis(const Signal32& x, const std::vector<bool>& nonFinite);
     void configureOversampler();
     // The scale members of a known mode; other modes keep them and only limit the mid level again.
     void applyScaleMode(LevelMeterMode newMode, float midLevel, float bottom);

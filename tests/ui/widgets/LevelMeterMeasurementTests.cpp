@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -218,6 +219,65 @@ TEST_F(LevelMeterMeasurementTest, OddChunksNeitherCrashNorShowNotANumber)
     // A chunk without samples.
     EXPECT_NO_THROW(meter.analyze(Signal32(2, 0), 0));
     EXPECT_NO_THROW(meter.analyze(Signal32(), 0));
+}
+
+// A sample that is NaN or infinite shows as over full scale where the meter shows peaks, and the meter comes
+// back within its release time (its hold time for the held peak) once finite samples come again, the true-peak
+// oversampler included.
+TEST_F(LevelMeterMeasurementTest, SamplesThatAreNotFiniteShowAsOverAndPass)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* what;
+        Waveform waveform;
+        bool recovers;
+    } cases[] = {
+        { "one NaN", [=](std::int64_t n) { return n == 100 ? nan : 0.5f; }, true },
+        { "one +inf", [=](std::int64_t n) { return n == 100 ? inf : 0.5f; }, true },
+        { "one -inf", [=](std::int64_t n) { return n == 100 ? -inf : 0.5f; }, true },
+        { "a chunk of NaN", constant(nan), true },
+        { "a chunk of the largest float", constant(std::numeric_limits<float>::max()), false },
+    };
+    meter.setSize(300, 100); // horizontal bars
+    for (const int oversampling : { 1, 4 })
+        for (const auto& c : cases)
+        {
+            const auto what = juce::String(c.what) + (oversampling == 4 ? ", true peak" : "");
+            meter.setOversamplingFactor(oversampling);
+            meter.reset();
+            sample = 0;
+            EXPECT_TRUE(feed(c.waveform, 1)) << what;
+            for (std::size_t channel = 0; channel < 2; ++channel)
+            {
+                EXPECT_GE(meter.getPeakLevels()[channel], 1.0f) << what;
+                EXPECT_GE(meter.getHeldLevels()[channel], 1.0f) << what;
+                EXPECT_TRUE(std::isfinite(meter.getPeakLevels()[channel])) << what;
+                EXPECT_TRUE(std::isfinite(meter.getHeldLevels()[channel])) << what;
+                EXPECT_TRUE(std::isfinite(meter.getRmsLevels()[channel])) << what;
+                EXPECT_FALSE(meter.getReadoutText(channel).containsIgnoreCase("nan")) << what;
+                EXPECT_FALSE(meter.getReadoutText(channel).containsIgnoreCase("inf")) << what;
+            }
+            EXPECT_GE(meter.getOverallPeak(), 1.0f) << what;
+            EXPECT_TRUE(std::isfinite(meter.getOverallPeak())) << what;
+            // The bars show the over zone up to their ends.
+            const auto image = zolt::testing::paintComponent(meter);
+            const auto bar = meter.getBarBounds()[0];
+            EXPECT_EQ(zolt::testing::argbAt(image, bar.getRight() - 4, bar.getCentreY()),
+                      meter.findColour(BaseTheme::meterOverColourId).getARGB())
+                << what;
+
+            if (!c.recovers)
+                continue; // the largest float is shown as it is and falls from there at 48 dB/s
+
+            // A second of a half-scale sine: peak and RMS are back; the hold time more: the held peak too.
+            feed(sine(1000.0, 0.5f), 50);
+            EXPECT_NEAR(meter.getPeakLevels()[0], 0.5f, 0.01f) << what;
+            EXPECT_NEAR(meter.getRmsLevels()[1], 0.5f, 0.01f) << what;
+            feed(sine(1000.0, 0.5f), 150);
+            EXPECT_NEAR(meter.getHeldLevels()[0], 0.5f, 0.01f) << what;
+        }
 }
 
 TEST_F(LevelMeterMeasurementTest, AHoldTimeThatIsNegativeOrNotANumberHoldsNothing)
