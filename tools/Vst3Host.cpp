@@ -2,14 +2,19 @@
 // a WAV file or a generated test signal through the plug-in with parameters set by name, takes a picture of
 // the plug-in's editor, and saves and restores the plug-in's state. Run without arguments for its usage.
 
+#include "processing/UntrustedXml.h"
 #include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
+#include "tools/hosting/StateFiles.h"
+#include "tools/hosting/WaveFileCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -35,7 +40,8 @@ const char* const usage = R"(usage: zolt_vst3_host <bundle.vst3> [options]
                          under xvfb-run)
 
 A render prints the output's peak level, its tail length (how long it stays within 60 dB of its peak
-after the input ends) and the CPU time the plug-in took per second of audio.
+after the input ends) and the CPU time the plug-in took per second of audio; an output with samples that
+are not finite (NaN or infinite) is written, said to be so, and ends the program with exit code 1.
 )";
 
 struct Options
@@ -53,11 +59,39 @@ struct Options
 
 // The highest rate offered: eight times 96 kHz, beyond any audio interface.
 constexpr double maximumSampleRate = 768000.0;
+// A state file is read only up to the size of the largest text the XML check lets through.
+constexpr juce::int64 maximumStateFileBytes = juce::int64(zolt::maximumXmlBytes) + 9;
 
 int fail(const juce::String& message)
 {
     std::cerr << "zolt_vst3_host: " << message << std::endl;
     return 1;
+}
+
+// Whether a render of numSamples samples in each of numChannels channels can be made: the count fits the
+// framework's buffers and the samples fit in the machine's memory. Otherwise error says why.
+bool canHold(double numSamples, int numChannels, const juce::String& what, juce::String& error)
+{
+    if (numSamples > double(std::numeric_limits<int>::max()))
+    {
+        error = what + " makes " + juce::String(static_cast<juce::int64>(numSamples)) + " samples, more than the "
+                + juce::String(std::numeric_limits<int>::max()) + " a render can hold";
+        return false;
+    }
+    const double gigabytes = numSamples * numChannels * sizeof(float) / (1024.0 * 1024.0 * 1024.0);
+    const double memory = juce::SystemStats::getMemorySizeInMegabytes() / 1024.0;
+    if (gigabytes > memory)
+    {
+        error = what + " needs " + juce::String(gigabytes, 1) + " GB of memory, more than the machine's "
+                + juce::String(memory, 1) + " GB";
+        return false;
+    }
+    return true;
+}
+
+juce::String describeLength(const char* option, double seconds, double sampleRate)
+{
+    return juce::String(option) + " " + juce::String(seconds) + " at " + juce::String(sampleRate) + " Hz";
 }
 
 bool parseOptions(const juce::StringArray& arguments, Options& options, juce::String& error)
@@ -237,9 +271,16 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
     if (options.inputFile == juce::File())
     {
         sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
-        input = makeTestSignal(options.signal, 2, static_cast<int>(options.lengthSeconds * sampleRate), sampleRate);
+        const double length = std::floor(options.lengthSeconds * sampleRate);
+        if (!canHold(length, 2, describeLength("--length", options.lengthSeconds, sampleRate), error))
+            return false;
+        input = makeTestSignal(options.signal, 2, static_cast<int>(length), sampleRate);
         return true;
     }
+
+    // JUCE's WAV reader believes the sizes in the file's chunks: they are checked against the file first.
+    if (!checkWaveChunks(options.inputFile, error))
+        return false;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -274,6 +315,8 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
                 + " Hz; resampling is not offered, leave out --rate";
         return false;
     }
+    if (!canHold(double(length), static_cast<int>(reader->numChannels), options.inputFile.getFileName(), error))
+        return false;
     sampleRate = reader->sampleRate;
     input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(length));
     reader->read(&input, 0, input.getNumSamples(), 0, true, true);
@@ -387,14 +430,19 @@ int run(const Options& options)
     if (options.loadStateFile != juce::File())
     {
         juce::MemoryBlock state;
+        const auto path = options.loadStateFile.getFullPathName();
         if (!options.loadStateFile.existsAsFile())
-            return fail("cannot read " + options.loadStateFile.getFullPathName());
-        options.loadStateFile.loadFileAsData(state); // an empty file gives no data, refused below
-        // What --save-state writes: the framework's state document with the plug-in's component state.
-        const auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
-        if (document == nullptr || document->getChildByName("IComponent") == nullptr)
-            return fail("the state in " + options.loadStateFile.getFullPathName()
-                        + " was refused: it is empty, cut short or damaged");
+            return fail("cannot read " + path);
+        // What --save-state writes: the framework's state document with the plug-in's component state, read
+        // through the check that the plug-in gives text from outside. An empty file gives no data.
+        if (options.loadStateFile.getSize() <= maximumStateFileBytes)
+            options.loadStateFile.loadFileAsData(state);
+        const auto document = readStateFile(state);
+        if (document == nullptr)
+            return fail("the state in " + path + " was refused: it is empty, cut short, damaged or too large");
+        juce::String savedFrom;
+        if (!isStateOf(*document, instance->getPluginDescription(), savedFrom))
+            return fail("the state in " + path + " is not this plug-in's: it was saved from " + savedFrom);
         instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     }
     if (!applySettings(*instance, options.settings, error))
@@ -415,15 +463,27 @@ int run(const Options& options)
 
     if (options.renderFile != juce::File())
     {
-        const auto result = render(*instance, input, static_cast<int>(options.tailSeconds * sampleRate),
-                                   options.blockSize);
+        const double tail = std::floor(options.tailSeconds * sampleRate);
+        const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+        if (!canHold(input.getNumSamples() + tail, channels,
+                     "the input with " + describeLength("--tail", options.tailSeconds, sampleRate), error))
+            return fail(error);
+        const auto result = render(*instance, input, static_cast<int>(tail), options.blockSize);
         if (!writeOutput(options.renderFile, result.output, sampleRate))
             return fail("cannot write " + options.renderFile.getFullPathName());
 
-        const auto inputEnd = getSignalEnd(input);
         std::cout << options.renderFile.getFileName() << ": " << juce::String(result.audioSeconds, 2) << " s at "
-                  << sampleRate << " Hz, block " << options.blockSize << "\n"
-                  << "  peak level   " << juce::String(getPeakDecibels(result.output), 1) << " dBFS\n"
+                  << sampleRate << " Hz, block " << options.blockSize << "\n";
+        const auto nonFinite = countNonFiniteSamples(result.output);
+        if (nonFinite > 0)
+        {
+            std::cout << "  peak level   not finite: " << nonFinite << " of the output's "
+                      << std::int64_t(result.output.getNumChannels()) * result.output.getNumSamples()
+                      << " samples are NaN or infinite\n";
+            return fail("the plug-in's output is not finite");
+        }
+        const auto inputEnd = getSignalEnd(input);
+        std::cout << "  peak level   " << juce::String(getPeakDecibels(result.output), 1) << " dBFS\n"
                   << "  tail length  " << juce::String(getTailSeconds(result.output, inputEnd, sampleRate), 2)
                   << " s (to -60 dB of the peak)\n"
                   << "  CPU time     " << juce::String(1000.0 * result.cpuSeconds / result.audioSeconds, 1)
@@ -435,8 +495,7 @@ int run(const Options& options)
 
     if (options.saveStateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        instance->getStateInformation(state);
+        const auto state = makeStateFile(*instance);
         if (!options.saveStateFile.replaceWithData(state.getData(), state.getSize()))
             return fail("cannot write " + options.saveStateFile.getFullPathName());
     }

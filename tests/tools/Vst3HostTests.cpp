@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zolt::hosting;
 
 namespace
@@ -235,6 +237,10 @@ TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
         { { "/nowhere/Missing.vst3" }, "no VST 3 plug-in found" },
         { { path, "--screenshot" }, "--screenshot needs a value" },
         { { path, "--screenshot", file("bridge.png").getFullPathName() }, "the plug-in has no editor" },
+        { { path, "--render", file("out.wav").getFullPathName(), "--length", "86400", "--rate", "768000" },
+          "--length 86400 at 768000 Hz makes 66355200000 samples, more than the 2147483647 a render can hold" },
+        { { path, "--render", file("out.wav").getFullPathName(), "--tail", "86400", "--rate", "768000" },
+          "the input with --tail 86400 at 768000 Hz makes 66355968000 samples, more than the 2147483647" },
     };
     for (const auto& [arguments, message] : cases)
     {
@@ -242,6 +248,168 @@ TEST_F(Vst3HostTest, RefusesWhatItCannotDo)
         EXPECT_EQ(run.exitCode, 1) << arguments.joinIntoString(" ");
         EXPECT_TRUE(run.output.contains(message)) << run.output;
     }
+}
+
+// Little-endian bytes of the given 32-bit words, as a WAV file's chunks hold them, and of a whole file.
+juce::MemoryBlock wavBytes(std::initializer_list<const char*> words)
+{
+    juce::MemoryBlock bytes;
+    for (const char* word : words)
+    {
+        juce::MemoryBlock part;
+        part.loadFromHexString(word);
+        bytes.append(part.getData(), part.getSize());
+    }
+    return bytes;
+}
+
+// WAV files whose chunks claim more than the file holds are refused before JUCE's reader believes them.
+TEST_F(Vst3HostTest, WavFilesWhoseChunksClaimMoreThanTheyHoldAreRefused)
+{
+    // A 16-bit stereo format chunk, then data: four frames.
+    const char* const format = "666d7420 10000000 01000200 80bb0000 00ee0200 04001000";
+    const char* const data = "64617461 10000000 00000000 00000000 00000000 00000000";
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        const char* message;
+    } cases[] = {
+        // 81 bytes whose cue chunk claims half a gigabyte (JUCE's reader took minutes and gigabytes on it).
+        { "a cue chunk beyond the end",
+          wavBytes({ "52494646 44004000 57415645 666d7420 10000000 00ac0044 00000000 00000000 3b44ac00",
+                     "63756520 00020022 56000044 ac000002 00080064 63c3e3bb 01000200 22560000 44ac0000",
+                     "02000800 6463c3e3 bb" }),
+          "its 'cue ' chunk at byte 36 claims 570425856 bytes, beyond the end of the file (81 bytes)" },
+        { "more cue points than the chunk holds",
+          wavBytes({ "52494646 4c000000 57415645", format, "63756520 1c000000 00001000 01000000 00000000",
+                     "64617461 00000000 00000000 00000000", data }),
+          "its 'cue ' chunk counts 1048576 cue points in 28 bytes" },
+        { "more sample loops than the chunk holds",
+          wavBytes({ "52494646 54000000 57415645", format, "736d706c 24000000 00000000 00000000 00000000",
+                     "3c000000 00000000 00000000 00000000 ffffffff 00000000", data }),
+          "its 'smpl' chunk counts 4294967295 sample loops in 36 bytes" },
+        { "a list chunk beyond the end",
+          wavBytes({ "52494646 ffffff7f 57415645", format, data, "4c495354 00000010 6164746c" }),
+          "its 'LIST' chunk at byte 60 claims 268435456 bytes, beyond the end of the file (72 bytes)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = file("damaged.wav");
+        ASSERT_TRUE(input.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
+                                   file("out.wav").getFullPathName() });
+        EXPECT_EQ(run.exitCode, 1) << c.what;
+        EXPECT_TRUE(run.output.contains("damaged.wav is damaged: " + juce::String(c.message))) << c.what << "\n"
+                                                                                               << run.output;
+    }
+
+    // Cue points and sample loops that fit, as JUCE writes them, are read.
+    const auto input = file("cues.wav");
+    {
+        auto stream = std::make_unique<juce::FileOutputStream>(input);
+        juce::WavAudioFormat wav;
+        juce::StringPairArray metadata;
+        for (const auto& [key, value] : { std::pair<const char*, const char*>{ "NumCuePoints", "2" },
+                                          { "Cue0Identifier", "1" }, { "Cue0Offset", "100" },
+                                          { "Cue1Identifier", "2" }, { "Cue1Offset", "900" },
+                                          { "NumSampleLoops", "1" }, { "Loop0Start", "10" }, { "Loop0End", "500" },
+                                          { "MidiUnityNote", "60" } })
+            metadata.set(key, value);
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 2, 24, metadata, 0));
+        ASSERT_NE(writer, nullptr);
+        stream.release();
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(makeTestSignal(TestSignal::sine, 2, 4800, 48000.0), 0, 4800));
+    }
+    const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
+                               file("out.wav").getFullPathName(), "--tail", "0" });
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.contains("peak level   -12.0 dBFS")) << run.output;
+}
+
+// The framework's binary form of a state document: its mark, the text's byte count, the text and a zero.
+juce::MemoryBlock stateFileOf(const juce::String& text)
+{
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out(bytes, false);
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()));
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    return bytes;
+}
+
+// A state file goes through the check the plug-in gives text from outside, and a state of another plug-in is
+// not handed over.
+TEST_F(Vst3HostTest, StateFilesAreCheckedAndMustBeThisPlugInsOwn)
+{
+    const auto state = file("state.bin");
+    const juce::MemoryBlock damaged[] = {
+        stateFileOf("<VST3PluginState>" + juce::String::repeatedString("<a>", 100000) + juce::String::repeatedString("</a>", 100000)
+                    + "<IComponent>AAAA</IComponent></VST3PluginState>"),
+        stateFileOf("<VST3PluginState><IComponent>AAAA</IComponent><a><?x?>u</a></VST3PluginState>"),
+        stateFileOf("<VST3PluginState><IComponent>AAAA</IComponent><a><?x?>u"),
+    };
+    for (const auto& bytes : damaged)
+    {
+        ASSERT_TRUE(state.replaceWithData(bytes.getData(), bytes.getSize()));
+        const auto run = runHost({ bundle().getFullPathName(), "--load-state", state.getFullPathName(), "--list" });
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_TRUE(run.output.contains("was refused")) << run.output;
+    }
+
+    // Saved by the product, restored into the bridge: refused with the name of the plug-in that saved it.
+    const auto product = bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE).getFullPathName();
+    ASSERT_EQ(runHost({ product, "--set", "Program=Room", "--save-state", state.getFullPathName() }).exitCode, 0);
+    const auto foreign = runHost({ bundle().getFullPathName(), "--load-state", state.getFullPathName(), "--list" });
+    EXPECT_EQ(foreign.exitCode, 1) << foreign.output;
+    EXPECT_TRUE(foreign.output.contains("is not this plug-in's: it was saved from Zolt Digital Tamberlyn Basic 2"))
+        << foreign.output;
+    const auto own = runHost({ product, "--load-state", state.getFullPathName(), "--list" });
+    EXPECT_EQ(own.exitCode, 0) << own.output;
+    EXPECT_TRUE(own.output.contains("0  Program = Room")) << own.output;
+
+    // A state saved before the plug-in's name was stored is taken as before.
+    juce::MemoryBlock named;
+    ASSERT_TRUE(state.loadFileAsData(named));
+    const auto document = juce::AudioProcessor::getXmlFromBinary(named.getData(), static_cast<int>(named.getSize()));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->getStringAttribute("plugInName"), "Zolt Digital Tamberlyn Basic 2");
+    document->removeAttribute("plugInName");
+    document->removeAttribute("plugInId");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary(*document, older);
+    ASSERT_TRUE(state.replaceWithData(older.getData(), older.getSize()));
+    const auto taken = runHost({ product, "--load-state", state.getFullPathName(), "--list" });
+    EXPECT_EQ(taken.exitCode, 0) << taken.output;
+    EXPECT_TRUE(taken.output.contains("0  Program = Room")) << taken.output;
+}
+
+// An output that is not finite is not passed off as silence.
+TEST_F(Vst3HostTest, SaysWhenTheOutputIsNotFinite)
+{
+    const auto input = file("nan.wav");
+    {
+        auto signal = makeTestSignal(TestSignal::sine, 2, 4800, 48000.0);
+        signal.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
+        signal.setSample(1, 200, std::numeric_limits<float>::infinity());
+        auto stream = std::make_unique<juce::FileOutputStream>(input);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        stream.release();
+        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples()));
+    }
+    // The bridge test plug-in passes its input through.
+    const auto output = file("out.wav");
+    const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
+                               output.getFullPathName(), "--tail", "0" });
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(run.output.contains("peak level   not finite: 2 of the output's 9600 samples are NaN or infinite"))
+        << run.output;
+    EXPECT_TRUE(run.output.contains("the plug-in's output is not finite")) << run.output;
+    EXPECT_FALSE(run.output.contains("dBFS")) << run.output;
+    EXPECT_TRUE(output.existsAsFile());
 }
 
 TEST_F(Vst3HostTest, ScreenshotsShowTheEditorAfterTheSettingsAndASecondOfAudio)

@@ -125,6 +125,18 @@ float getPeakDecibels(const juce::AudioBuffer<float>& buffer)
     return juce::Decibels::gainToDecibels(buffer.getMagnitude(0, buffer.getNumSamples()), -100.0f);
 }
 
+std::int64_t countNonFiniteSamples(const juce::AudioBuffer<float>& buffer)
+{
+    std::int64_t count = 0;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const auto* samples = buffer.getReadPointer(c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            count += std::isfinite(samples[i]) ? 0 : 1;
+    }
+    return count;
+}
+
 double getTailSeconds(const juce::AudioBuffer<float>& output, int inputEnd, double sampleRate, float rangeDecibels)
 {
     const float threshold =

@@ -35,6 +35,9 @@ int getSignalEnd(const juce::AudioBuffer<float>& buffer);
 // The largest magnitude in the buffer, in dBFS (-100 for silence).
 float getPeakDecibels(const juce::AudioBuffer<float>& buffer);
 
+// How many samples of the buffer are NaN or infinite.
+std::int64_t countNonFiniteSamples(const juce::AudioBuffer<float>& buffer);
+
 // Seconds from inputEnd to the last sample whose magnitude lies within rangeDecibels of the output's peak:
 // how long the output rings on once the input has ended.
 double getTailSeconds(const juce::AudioBuffer<float>& output, int inputEnd, double sampleRate,

@@ -1,0 +1,62 @@
+#include "tools/hosting/StateFiles.h"
+
+#include "processing/UntrustedXml.h"
+
+namespace zolt::hosting
+{
+namespace
+{
+// The framework's mark of an XML document in binary form: "VC2!".
+constexpr std::uint32_t xmlMagic = 0x21324356;
+const char* const nameAttribute = "plugInName";
+const char* const idAttribute = "plugInId";
+
+juce::String idOf(const juce::PluginDescription& plugIn)
+{
+    return juce::String::toHexString(plugIn.uniqueId);
+}
+} // namespace
+
+juce::MemoryBlock makeStateFile(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation(state);
+    // The document is the host's own, made a moment ago.
+    auto document = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    if (document == nullptr)
+        return state;
+
+    const auto description = instance.getPluginDescription();
+    document->setAttribute(nameAttribute, description.name);
+    document->setAttribute(idAttribute, idOf(description));
+    juce::MemoryBlock file;
+    juce::AudioProcessor::copyXmlToBinary(*document, file);
+    return file;
+}
+
+std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes)
+{
+    // A 32-bit mark, the text's byte count, the UTF-8 text and a terminating zero.
+    if (bytes.getSize() <= 8 || bytes.getSize() > size_t(maximumXmlBytes) + 9)
+        return nullptr;
+    const auto* data = static_cast<const char*>(bytes.getData());
+    if (juce::ByteOrder::littleEndianInt(data) != xmlMagic)
+        return nullptr;
+    const auto length = juce::ByteOrder::littleEndianInt(data + 4);
+    if (length == 0 || length > bytes.getSize() - 8)
+        return nullptr;
+
+    auto document = parseUntrustedXml(juce::String::fromUTF8(data + 8, static_cast<int>(length)));
+    if (document == nullptr || document->getChildByName("IComponent") == nullptr)
+        return nullptr;
+    return document;
+}
+
+bool isStateOf(const juce::XmlElement& document, const juce::PluginDescription& plugIn, juce::String& savedFrom)
+{
+    savedFrom = document.getStringAttribute(nameAttribute);
+    if (!document.hasAttribute(idAttribute))
+        return true;
+    return document.getStringAttribute(idAttribute) == idOf(plugIn);
+}
+} // namespace zolt::hosting
