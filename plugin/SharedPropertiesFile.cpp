@@ -2,7 +2,6 @@
 
 #include "processing/UntrustedXml.h"
 
-
 namespace zolt
 {
 namespace
@@ -114,15 +113,17 @@ bool SharedPropertiesFile::saveOwnChanges()
 bool SharedPropertiesFile::write() const
 {
     juce::XmlElement document(fileTag);
+    const auto& keys = values.getAllKeys();
+    const auto& texts = values.getAllValues();
     for (int i = 0; i < values.size(); ++i)
     {
         auto* element = document.createNewChildElement(valueTag);
-        element->setAttribute("name", values.getAllKeys()[i]);
+        element->setAttribute("name", keys[i]);
         // A value that is XML is stored as XML, as the framework stores it.
-        if (auto xml = parseUntrustedXml(values.getAllValues()[i]))
+        if (auto xml = parseUntrustedXml(texts[i]))
             element->addChildElement(xml.release());
         else
-            element->setAttribute("val", values.getAllValues()[i]);
+            element->setAttribute("val", texts[i]);
     }
     return file.getParentDirectory().createDirectory().wasOk() && document.writeTo(file);
 }

@@ -9,5 +9,6 @@ bash scripts/build.sh -DZOLT_BUILD_TESTS=ON -DZOLT_BUILD_BENCHMARKS=ON
 # Most tests are headless; those that open windows or use the clipboard need a display, so the suite
 # runs under a virtual X server of its own. -noreset: by default the server resets whenever its last
 # client leaves, and a test program connecting in that moment loses its connection (and dies of SIGPIPE).
+# A test that hangs fails after ten minutes instead of holding the run up for good.
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)"
+    ctest --test-dir build --output-on-failure --no-tests=error --timeout 600 -j "$(nproc)"
