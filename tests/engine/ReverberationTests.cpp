@@ -2,7 +2,9 @@
 
 #include "engine/ReverberationTestSupport.h"
 
+#include "foundation/DeferredRelease.h"
 #include "foundation/signals/FourierTransform.h"
+#include "foundation/signals/VectorLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -224,15 +226,26 @@ TEST(ReverberationTest, ResetLoadsAPendingDispersionResponseAtOnce)
 
 TEST(ReverberationTest, DestroyingDuringARebuildWaitsForIt)
 {
-    // The rebuild reads the late reverbs and the formats: the engine must not go before the worker stops.
+    // The rebuild reads the late reverbs and the formats: the engine must not go before the worker stops. Once
+    // the destructor has returned, nothing the rebuild made is left: the signal storage in use is what it was
+    // before the engine (what one engine leaves to the process, the shared tables of its late reverb, is made
+    // by a first one).
+    { Reverberation first(false); prepare(first); }
+    const NoiseSource noise(2);
     for (int round = 0; round < 4; ++round)
     {
-        Reverberation engine(false);
-        prepare(engine);
-        set(engine, ids::roomSize, 20.0f + 20.0f * float(round));
-        const NoiseSource noise(2);
-        for (int b = 0; b < 11; ++b)
-            engine.process(noise.block(b, 512), false);
+        zolt::DeferredRelease::releaseNow();
+        const auto before = zolt::vlib::getBytesInUse();
+        {
+            Reverberation engine(false);
+            prepare(engine);
+            set(engine, ids::roomSize, 50.0f + 10.0f * float(round)); // never the default: a rebuild is posted
+            // The eleventh block posts the rebuild; the engine goes while the worker makes it.
+            for (int b = 0; b < 11; ++b)
+                engine.process(noise.block(b, 512), false);
+        }
+        zolt::DeferredRelease::releaseNow();
+        EXPECT_EQ(zolt::vlib::getBytesInUse(), before) << "round " << round;
     }
 }
 
