@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/LevelMeterModes.h"
 #include "foundation/UILanguage.h"
-#include "ui/widgets/LevelMeterModes.h"
 
 #include <algorithm>
 #include <cstring>

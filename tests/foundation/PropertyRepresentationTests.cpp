@@ -1,7 +1,7 @@
 #include "foundation/PropertyRepresentation.h"
 
+#include "foundation/LevelMeterModes.h"
 #include "foundation/UILanguage.h"
-#include "ui/widgets/LevelMeterModes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/SampleRateConversion.h"
+#include "foundation/LevelMeterModes.h"
 #include "ui/widgets/Axis.h"
 #include "ui/widgets/BaseAnalyzer.h"
 #include "ui/widgets/BaseTheme.h"
-#include "ui/widgets/LevelMeterModes.h"
 
 #include <list>
 #include <memory>

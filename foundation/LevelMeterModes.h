@@ -1,7 +1,7 @@
 #pragma once
 
-// The level meter's two settings enumerations. They live apart from the meter so that property
-// values in the foundation can hold them; the meter derives from this struct, so that
+// The level meter's two settings enumerations. They live in the foundation, apart from the meter, so that
+// property values (Variant) can hold them; the meter derives from this struct, so that
 // LevelMeter::LevelMeterMode and LevelMeterModes::LevelMeterMode name the same type.
 struct LevelMeterModes
 {
