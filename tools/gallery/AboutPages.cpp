@@ -9,7 +9,7 @@ ZOLT_GALLERY_SECTION(aboutDialog)
     AboutDialog unnamed;
     gallery.save("about-unnamed", unnamed);
 
-    zolt::testing::HeadlessWindow window(400, 240);
+    zolt::headless::HeadlessWindow window(400, 240);
     AboutDialog about;
     about.setPlugInName("Tamberlyn Basic 2");
     window.addAndMakeVisible(about);

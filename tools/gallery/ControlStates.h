@@ -2,10 +2,10 @@
 
 #include "tools/gallery/Gallery.h"
 
-#include "tests/ui/HeadlessWindow.h"
+#include "tools/headless/HeadlessWindow.h"
 
 // A window in memory on the current theme's editor background, for pictures of controls in their states.
-class ThemedWindow : public zolt::testing::HeadlessWindow
+class ThemedWindow : public zolt::headless::HeadlessWindow
 {
 public:
     using HeadlessWindow::HeadlessWindow;

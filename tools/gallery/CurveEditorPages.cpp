@@ -3,7 +3,7 @@
 #include "tools/gallery/Gallery.h"
 
 #include "foundation/ValueMapping.h"
-#include "tests/ui/SyntheticMouse.h"
+#include "tools/headless/SyntheticMouse.h"
 #include "ui/widgets/Axis.h"
 #include "ui/widgets/EqualizerCurveEditor.h"
 
@@ -11,7 +11,7 @@
 
 namespace
 {
-using zolt::testing::SyntheticMouse;
+using zolt::headless::SyntheticMouse;
 using Band = EqualizerCurveEditor::BandDefinition;
 using BandType = EqualizerCurveEditor::BandType;
 

@@ -2,7 +2,7 @@
 
 #include "engine/ReverberationParameterIds.h"
 #include "product/TamberlynProcessor.h"
-#include "ui/SyntheticMouse.h"
+#include "tools/headless/SyntheticMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/editors/EditorTestSupport.h"
 #include "ui/editors/TamberlynUI.h"
@@ -15,6 +15,12 @@
 
 namespace zolt::testing
 {
+using headless::SyntheticMouse;
+using headless::alt;
+using headless::ctrl;
+using headless::rightButton;
+using headless::shift;
+
 namespace reverb = audio::reverb_parameters;
 
 // The full processor with a view of its undo history.

@@ -1,10 +1,11 @@
-#include "ui/HeadlessWindow.h"
+#include "tools/headless/HeadlessWindow.h"
 #include "ui/widgets/AboutDialog.h"
 #include "ui/widgets/ThemePictures.h"
 
 namespace
 {
 using namespace zolt::testing;
+using zolt::headless::HeadlessWindow;
 
 class AboutDialogTest : public UiTest
 {

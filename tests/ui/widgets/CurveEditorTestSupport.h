@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/SyntheticMouse.h"
+#include "tools/headless/SyntheticMouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/widgets/CurveEditor.h"
 
@@ -11,6 +11,12 @@
 
 namespace zolt::testing
 {
+using headless::SyntheticMouse;
+using headless::alt;
+using headless::ctrl;
+using headless::rightButton;
+using headless::shift;
+
 // A curve-editor listener that writes each call into a shared log, prefixed with its name, and can change the
 // handle it is handed.
 class RecordingCurveListener : public CurveEditor::Listener

@@ -1,6 +1,6 @@
 // The dark theme's sliders, scroll bars, combo boxes, menus, table headers and toolbars.
 
-#include "ui/HeadlessWindow.h"
+#include "tools/headless/HeadlessWindow.h"
 #include "ui/widgets/ThemePictures.h"
 
 #include <cmath>
@@ -8,6 +8,7 @@
 namespace
 {
 using namespace zolt::testing;
+using zolt::headless::HeadlessWindow;
 using namespace zolt::testing::dark;
 
 class DarkThemeControlsTest : public UiTest

@@ -1,12 +1,13 @@
 // The dark theme's backgrounds, header strip, buttons, tick boxes, title bars, group boxes and progress bars.
 
-#include "ui/HeadlessWindow.h"
+#include "tools/headless/HeadlessWindow.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/ThemePictures.h"
 
 namespace
 {
 using namespace zolt::testing;
+using zolt::headless::HeadlessWindow;
 using namespace zolt::testing::dark;
 
 class DarkThemeDrawingTest : public UiTest

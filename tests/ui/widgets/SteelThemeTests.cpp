@@ -1,4 +1,4 @@
-#include "ui/HeadlessWindow.h"
+#include "tools/headless/HeadlessWindow.h"
 #include "ui/widgets/SteelTexture.h"
 #include "ui/widgets/SteelTheme.h"
 #include "ui/widgets/ThemeColourIds.h"
@@ -9,6 +9,7 @@
 namespace
 {
 using namespace zolt::testing;
+using zolt::headless::HeadlessWindow;
 
 class SteelThemeTest : public UiTest
 {

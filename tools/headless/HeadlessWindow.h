@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace zolt::testing
+namespace zolt::headless
 {
 // A top-level component on a window of its own that exists only in memory: no display is needed, yet its
 // children can take the keyboard focus and feel the mouse as on a real window. The tests and the widget gallery
@@ -106,4 +106,4 @@ private:
     juce::Point<float> lastPosition;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
-} // namespace zolt::testing
+} // namespace zolt::headless

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Mouse events made up for a component that is not on the screen, for headless tests and the widget gallery.
-namespace zolt::testing
+namespace zolt::headless
 {
 // Synthesised mouse events for one component, as JUCE would deliver them: positions relative to the component,
 // the press position and time kept from the last press, the left button held between press and release.
@@ -72,4 +72,4 @@ inline const juce::ModifierKeys ctrl { juce::ModifierKeys::ctrlModifier };
 inline const juce::ModifierKeys alt { juce::ModifierKeys::altModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 
-} // namespace zolt::testing
+} // namespace zolt::headless
