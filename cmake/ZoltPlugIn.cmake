@@ -14,10 +14,12 @@ set(ZOLT_VST2_BANK_HEADERS "${CMAKE_CURRENT_LIST_DIR}/../plugin/vst2")
 set(ZOLT_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
 
 # JUCE 7.0.5's VST 3 wrapper trusts the lengths inside a state chunk: a cut or damaged chunk from a host
-# makes it read far outside the chunk and crash the host before the plug-in sees a byte. The bundles are
-# built from a corrected copy of Debian's wrapper, made here from cmake/juce-vst3-wrapper.patch, and of the
-# header it shares with JUCE's hosting code. The corrections only refuse what does not fit and keep the
-# audio thread free of heap calls; class identifiers and the state format stay JUCE's.
+# makes it read far outside the chunk and crash the host before the plug-in sees a byte. And it reports
+# every value the plug-in changes by itself (undo, A/B, a preset) as the user's edit, or not at all. The
+# bundles are built from a corrected copy of Debian's wrapper, made here from cmake/juce-vst3-wrapper.patch,
+# and of the header it shares with JUCE's hosting code. The corrections refuse what does not fit, keep the
+# audio thread free of heap calls, and show the host such values (plugin/HostDisplay.h) with a request to
+# read them again; class identifiers and the state format stay JUCE's.
 function(zolt_use_corrected_vst3_wrapper)
     find_program(ZOLT_PATCH_PROGRAM patch REQUIRED)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)

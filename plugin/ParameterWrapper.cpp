@@ -1,5 +1,7 @@
 #include "plugin/ParameterWrapper.h"
 
+#include "plugin/HostDisplay.h"
+
 #include <cmath>
 
 namespace zolt
@@ -17,6 +19,7 @@ ParameterWrapper::ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> pr
     , index(parameterIndex)
 {
     update();
+    hostValue.store(getValue());
     processor->addListener(this);
 }
 
@@ -57,6 +60,20 @@ float ParameterWrapper::getValue() const
 void ParameterWrapper::setValue(float newValue)
 {
     processor->setParameterValue(index, denormalise(newValue), this, true);
+
+    // A discrete parameter takes the step nearest to what the host sent; the host is shown that step when it
+    // differs. A continuous one keeps the host's value, or its own within half a display step of it, which is
+    // not worth showing.
+    if (isDiscrete())
+    {
+        hostValue.store(newValue);
+        if (getValue() != newValue)
+            hostViewOutOfDate.store(true);
+    }
+    else
+    {
+        hostValue.store(getValue());
+    }
 }
 
 float ParameterWrapper::getDefaultValue() const
@@ -113,10 +130,21 @@ bool ParameterWrapper::isMetaParameter() const
 
 void ParameterWrapper::parameterChanged(int id, float value, void* source)
 {
-    // Only changes made by others inside a gesture reach the host: a host change would echo back, and
-    // state loads, presets and undo are not user edits.
-    if (inGesture && id == index && source != this && source != processor.get())
-        sendValueChangedMessageToListeners(normalise(value));
+    // The host's own change would echo back (setValue looks after the step it lands on).
+    if (id != index || source == this)
+        return;
+
+    // Changes made by others inside a gesture are the user's edits. Presets, undo and the processor's own
+    // changes are not: the host is only shown them, from the message thread.
+    if (inGesture && source != processor.get())
+    {
+        const float edited = normalise(value);
+        hostValue.store(edited);
+        sendValueChangedMessageToListeners(edited);
+        if (getValue() == edited)
+            return;
+    }
+    hostViewOutOfDate.store(true);
 }
 
 void ParameterWrapper::parameterStartGesture(int id)
@@ -135,8 +163,36 @@ void ParameterWrapper::parameterEndGesture(int id)
     inGesture = false;
 }
 
+void ParameterWrapper::settingsChanged()
+{
+    hostViewOutOfDate.store(true);
+}
+
 void ParameterWrapper::formatChanged(const audio::AudioFormat&, const audio::AudioFormat&)
 {
     update();
+    // A new range may put the same plain value at another normalised one.
+    hostViewOutOfDate.store(true);
+}
+
+bool ParameterWrapper::showValueToHost()
+{
+    if (!hostViewOutOfDate.exchange(false))
+        return false;
+
+    const float value = getValue();
+    if (value == hostValue.load())
+        return false;
+
+    hostValue.store(value);
+    const ScopedHostDisplayUpdate showing;
+    sendValueChangedMessageToListeners(value);
+    return true;
+}
+
+void ParameterWrapper::hostReadValue()
+{
+    hostViewOutOfDate.store(false);
+    hostValue.store(getValue());
 }
 } // namespace zolt

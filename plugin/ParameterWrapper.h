@@ -4,13 +4,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 
 namespace zolt
 {
 // One processor parameter as the host sees it: normalised to 0..1 (linearly, or through log10 for a
 // logarithmic parameter), with the processor's name, unit, text and steps. Host changes go to the processor
-// with this wrapper as source; changes made by others inside a gesture go to the host.
+// with this wrapper as source; changes made by others inside a gesture go to the host as edits. Every other
+// change the host did not make (undo, A/B, a preset, a state, the step a discrete parameter lands on when the
+// host sends a value between steps) leaves the host's view out of date until showValueToHost, on the message
+// thread, shows it the value.
 class ParameterWrapper : public juce::AudioProcessorParameter, public audio::BaseAudioProcessor::Listener
 {
 public:
@@ -38,7 +42,17 @@ public:
     void parameterChanged(int id, float value, void* source) override;
     void parameterStartGesture(int id) override;
     void parameterEndGesture(int id) override;
+    void settingsChanged() override;
     void formatChanged(const audio::AudioFormat& input, const audio::AudioFormat& output) override;
+
+    // Whether the host may show another value than the processor holds. Set from any thread, without a lock.
+    bool isHostViewOutOfDate() const { return hostViewOutOfDate.load(); }
+    // Message thread: when the host's view is out of date and the processor's value differs from what the
+    // host last sent or was told, tells the host that value as a display update (ScopedHostDisplayUpdate),
+    // not as an edit. True when the host was told.
+    bool showValueToHost();
+    // The host has just read the processor's value itself (a state restore it started).
+    void hostReadValue();
 
     // Plain parameter value to 0..1, not clamped.
     float normalise(float plainValue) const;
@@ -52,6 +66,9 @@ private:
     float maxValue = 1.0f;
     audio::ParameterDescription description;
     bool inGesture = false;
+    // The normalised value the host last sent or was told.
+    std::atomic<float> hostValue { 0.0f };
+    std::atomic<bool> hostViewOutOfDate { false };
 
     bool isLogarithmic() const { return description.scale == audio::ProcessorParameter::logarithmicScale; }
 

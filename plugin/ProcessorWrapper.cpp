@@ -64,6 +64,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> pr
     for (int id = 0; id < processor->getNumOfParameters(); ++id)
         if (processor->hasParameter(id))
             addParameter(new ParameterWrapper(processor, id));
+    hostParameterDisplay = std::make_unique<HostParameterDisplay>(*this);
 
     loadProcessorProperties();
 }

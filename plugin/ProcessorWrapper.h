@@ -2,6 +2,7 @@
 
 #include "foundation/InputStream.h"
 #include "foundation/signals/SignalQueue.h"
+#include "plugin/HostParameterDisplay.h"
 #include "plugin/ProcessingErrorReport.h"
 #include "plugin/SharedPropertiesFile.h"
 #include "processing/AudioFormat.h"
@@ -95,6 +96,7 @@ public:
                                                  float opt) override;
 
     std::shared_ptr<audio::BaseAudioProcessor> getBaseAudioProcessor() const { return processor; }
+    HostParameterDisplay& getHostParameterDisplay() { return *hostParameterDisplay; }
 
     // The VST 3 host's component handler; with it the wrapper watches the tail (checkTailLength).
     void setIComponentHandler(Steinberg::FUnknown* handler) override;
@@ -198,6 +200,8 @@ protected:
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
     // The longest tail the host read or was told to read again; infinity until it first reads one.
     mutable std::atomic<double> tailKnownToHost { std::numeric_limits<double>::infinity() };
+    // Shows the host the parameter values it did not set itself (undo, A/B, presets, programs).
+    std::unique_ptr<HostParameterDisplay> hostParameterDisplay;
 
 private:
     // Counts this wrapper in the shared theme's users for as long as it lives, also when its constructor

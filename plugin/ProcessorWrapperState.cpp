@@ -85,6 +85,8 @@ void ProcessorWrapper::setCurrentProgramStateInformation(const void* data, int s
     juce::MemoryInputStream stream(usable ? data : "", usable ? static_cast<size_t>(sizeInBytes) : 0, false);
     setParameterSettings(stream);
     lastStateRestoreTime = juce::Time::getMillisecondCounter();
+    // The host reads the restored values back itself (VST 3: the controller's setComponentState).
+    hostParameterDisplay->hostReadValues();
 }
 
 bool ProcessorWrapper::setParameterSettings(juce::InputStream& stream)

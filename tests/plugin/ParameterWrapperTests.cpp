@@ -1,3 +1,4 @@
+#include "plugin/HostDisplay.h"
 #include "plugin/ParameterWrapper.h"
 #include "plugin/TestHost.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace zolt;
 using namespace zolt::testing;
@@ -24,7 +26,9 @@ public:
 
     void parameterValueChanged(int index, float value) override
     {
-        entries.push_back("value " + std::to_string(index) + " " + juce::String(value, 3).toStdString());
+        // A value the plug-in only shows the host is marked as such.
+        entries.push_back((ScopedHostDisplayUpdate::isActive() ? "shown " : "value ") + std::to_string(index) + " "
+                          + juce::String(value, 3).toStdString());
     }
 
     void parameterGestureChanged(int index, bool starting) override
@@ -180,6 +184,84 @@ TEST_F(ParameterWrapperTest, RestoredStateIsReadBackWithoutNotifyingTheHost)
     EXPECT_TRUE(host.processor->loadState(state));
     EXPECT_FLOAT_EQ(mix.getValue(), 0.75f);
     EXPECT_FLOAT_EQ(program.getValue(), 0.0f);
+    EXPECT_TRUE(log.entries.empty());
+}
+
+TEST_F(ParameterWrapperTest, ChangesTheHostDidNotMakeAreShownToItOnce)
+{
+    auto& display = host.wrapper.getHostParameterDisplay();
+    HostParameterLog log(host.wrapper);
+    int editor = 0;
+    auto* const processor = host.processor.get();
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } cases[] = {
+        { "nothing changed", [] {}, {} },
+        { "a change outside a gesture",
+          [&] { processor->setParameterValue(TestProcessor::mixId, 30.0f, &editor, true); }, { "shown 0 0.300" } },
+        { "the processor's own change inside a gesture",
+          [&] {
+              gesture(*processor, TestProcessor::freezeId, true);
+              processor->setParameterValue(TestProcessor::freezeId, 1.0f, processor, true);
+              gesture(*processor, TestProcessor::freezeId, false);
+          },
+          { "begin 3", "end 3", "shown 3 1.000" } },
+        { "values set without notification, then settingsChanged (a state, undo, A/B)",
+          [&] {
+              processor->mix.value = 70.0f;
+              processor->program.value = Program::plate;
+              processor->processorListeners.call([](audio::BaseAudioProcessor::Listener& l) { l.settingsChanged(); });
+          },
+          { "shown 0 0.700", "shown 2 0.000" } },
+        { "a host value between two steps",
+          [&] { program.setValue(0.45f); }, { "shown 2 0.333" } },
+        { "a host value on a step, and a continuous one", [&] {
+              program.setValue(2.0f / 3.0f);
+              mix.setValue(0.123f);
+          }, {} },
+        { "an edit inside a gesture",
+          [&] {
+              gesture(*processor, TestProcessor::mixId, true);
+              processor->setParameterValue(TestProcessor::mixId, 10.0f, &editor, true);
+              gesture(*processor, TestProcessor::mixId, false);
+          },
+          { "begin 0", "value 0 0.100", "end 0" } },
+        { "a change back to what the host knows",
+          [&] {
+              processor->setParameterValue(TestProcessor::mixId, 20.0f, &editor, true);
+              processor->setParameterValue(TestProcessor::mixId, 10.0f, &editor, true);
+          },
+          {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        log.entries.clear();
+        c.change();
+        display.update();
+        EXPECT_EQ(log.entries, c.shown);
+        log.entries.clear();
+        EXPECT_FALSE(display.update()) << "shown a second time";
+    }
+}
+
+TEST_F(ParameterWrapperTest, AStateTheHostRestoresIsNotShownBack)
+{
+    auto other = std::make_shared<TestProcessor>();
+    TestWrapper source(other);
+    other->setParameterValue(TestProcessor::mixId, 75.0f, nullptr, false);
+    other->setParameterValue(TestProcessor::programId, 0.0f, nullptr, false);
+    juce::MemoryBlock state;
+    source.getStateInformation(state);
+
+    HostParameterLog log(host.wrapper);
+    host.wrapper.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_FLOAT_EQ(mix.getValue(), 0.75f);
+    EXPECT_FALSE(host.wrapper.getHostParameterDisplay().update());
     EXPECT_TRUE(log.entries.empty());
 }
 

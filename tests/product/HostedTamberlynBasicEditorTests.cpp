@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,9 @@ const juce::Rectangle<int> mixKnob(88, 136, 332, 304);
 const juce::Rectangle<int> mixLabel(88, 104, 332, 24);
 const juce::Rectangle<int> levelMeter(57, 111, 24, 305);
 const juce::Rectangle<int> upgradeButton(400, 336, 96, 96);
+// The header strip's buttons, from the right edge of the 512 wide editor.
+const juce::Point<int> undoButton(336 + 12, 20), redoButton(360 + 12, 20), aButton(392 + 12, 20),
+    bButton(440 + 12, 20);
 
 // The theme's colours, loosely: the accent of lit buttons, the knob's arc and the seal; the meter's bars;
 // white label text.
@@ -244,6 +248,50 @@ TEST_F(HostedTamberlynBasicEditor, AProgramClickReachesTheHostTheProcessorAndThe
             << "the host never heard of the click";
         EXPECT_EQ(storedProgram(), static_cast<float>(clicked));
         EXPECT_TRUE(waitForPicture(*window, [&](const juce::Image& p) { return litProgram(p) == clicked; }).isValid());
+    }
+}
+
+TEST_F(HostedTamberlynBasicEditor, TheHostReadsTheValuesThatUndoRedoAndABring)
+{
+    auto& mix = *findParameter(*instance, "Mix");
+    auto window = openEditor();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitForPicture(*window, [](const juce::Image& p) { return litProgram(p) == 2; }).isValid());
+
+    // Mix 80 % from the host, then Plate from the editor (an undo step holding Hall at 80 %), then Mix 25 %
+    // from the host: the host reads Plate at 25 %.
+    mix.setValueNotifyingHost(0.8f);
+    play(1);
+    ASSERT_TRUE(window->click(programButton(0).getCentre()));
+    ASSERT_TRUE(dispatchUntil([&] { return program().getValue() == 0.0f; }));
+    mix.setValueNotifyingHost(0.25f);
+    play(1);
+
+    const struct
+    {
+        const char* what;
+        juce::Point<int> button;
+        float program, mix;
+    } steps[] = {
+        { "undo", undoButton, 2.0f / 3.0f, 0.8f },
+        { "redo", redoButton, 0.0f, 0.25f },
+        { "B, as both sides started", bButton, 2.0f / 3.0f, 1.0f },
+        { "back to A", aButton, 0.0f, 0.25f },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(window->click(step.button));
+        EXPECT_TRUE(dispatchUntil([&] { return program().getValue() == step.program && mix.getValue() == step.mix; }))
+            << "the host reads Program " << program().getValue() << " and Mix " << mix.getValue();
+        const int lit = static_cast<int>(std::lround(step.program * 3.0f));
+        EXPECT_TRUE(waitForPicture(*window, [&](const juce::Image& p) { return litProgram(p) == lit; }).isValid());
+        EXPECT_EQ(storedProgram(), static_cast<float>(lit));
+
+        // What the host holds now is what it passes on with the audio: the plug-in keeps its values.
+        play(1);
+        EXPECT_EQ(storedProgram(), static_cast<float>(lit));
+        EXPECT_EQ(mix.getValue(), step.mix);
     }
 }
 
