@@ -9,6 +9,59 @@ void BaseTheme::paintHeaderBackground(juce::Graphics&, int, int, int, const juce
 {
 }
 
+void BaseTheme::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                             juce::TextLayout& textLayout)
+{
+    // The window keeps this much room left of its text for an icon.
+    constexpr int iconSpace = 80;
+    constexpr int iconSize = 56;
+
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+
+    const auto type = alert.getAlertType();
+    int textIndent = 0;
+    if (type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto icon = juce::Rectangle<int>(iconSize, iconSize)
+                              .withPosition(textArea.getX() + (iconSpace - iconSize) / 2 - 8, textArea.getY() + 6)
+                              .toFloat();
+        juce::Path shape;
+        juce::uint32 colour = 0;
+        char character = '?';
+        if (type == juce::MessageBoxIconType::WarningIcon)
+        {
+            colour = 0x55ff5555;
+            character = '!';
+            shape.addTriangle(icon.getCentreX(), icon.getY(), icon.getRight(), icon.getBottom(), icon.getX(),
+                              icon.getBottom());
+            shape = shape.createPathWithRoundedCorners(5.0f);
+        }
+        else
+        {
+            colour = type == juce::MessageBoxIconType::InfoIcon ? 0x605555ff : 0x40b69900;
+            character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+            shape.addEllipse(icon);
+        }
+
+        // The character is cut out of the shape.
+        juce::GlyphArrangement glyph;
+        glyph.addFittedText(juce::Font(icon.getHeight() * 0.9f, juce::Font::bold),
+                            juce::String::charToString(static_cast<juce::juce_wchar>(character)), icon.getX(),
+                            icon.getY(), icon.getWidth(), icon.getHeight(), juce::Justification::centred, false);
+        glyph.createPath(shape);
+        shape.setUsingNonZeroWinding(false);
+        g.setColour(juce::Colour(colour));
+        g.fillPath(shape);
+        textIndent = iconSpace;
+    }
+
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, textArea.withTrimmedLeft(textIndent).toFloat());
+
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRect(alert.getLocalBounds());
+}
+
 juce::Colour BaseTheme::getShadowColour()
 {
     return juce::Colours::transparentBlack;

@@ -40,6 +40,11 @@ public:
     virtual void getActiveBandCurveColours(juce::Colour bandColour, juce::Colour& lineColour,
                                            juce::Colour& fillColour) = 0;
 
+    // A notice: as the standard look, with its icon whole inside the box, at the top of the space left of the
+    // text, instead of cut off by the box's top and left edges.
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
+
     // The embedded Roboto faces (Bold for a bold font, else Regular; italic is drawn upright) for the default
     // sans-serif family and for any family this system lacks, so that text looks the same on every machine;
     // the base's answer for an installed family.

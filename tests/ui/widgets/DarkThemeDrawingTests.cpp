@@ -391,3 +391,40 @@ TEST_F(DarkThemeDrawingTest, AProgressBarFillsUpToItsValueAndShowsStripesWhenThe
     EXPECT_FALSE(differIn(half, withText, { 132, 0, 70, 20 }));
 }
 } // namespace
+
+TEST_F(DarkThemeDrawingTest, ANoticeDrawsItsIconWholeInsideTheBoxLeftOfItsText)
+{
+    ignoreXErrors(); // a notice is a window of its own
+    for (const auto type : { juce::MessageBoxIconType::InfoIcon, juce::MessageBoxIconType::WarningIcon,
+                             juce::MessageBoxIconType::QuestionIcon })
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        std::unique_ptr<juce::AlertWindow> notice(
+            theme.createAlertWindow("Language changed", "The language will be changed when you restart Tamberlyn Basic 2.",
+                                    "OK", {}, {}, type, 1, nullptr));
+        const auto image = paintComponent(*notice);
+        const auto background = notice->findColour(juce::AlertWindow::backgroundColourId);
+        int buttonTop = notice->getHeight();
+        for (auto* child : notice->getChildren())
+            if (dynamic_cast<juce::Button*>(child) != nullptr)
+                buttonTop = std::min(buttonTop, child->getY());
+
+        // The text starts 80 pixels into the box's text area, which has a margin of 10 pixels.
+        const int textLeft = 90;
+        juce::Rectangle<int> icon;
+        for (int y = 1; y < buttonTop; ++y)
+            for (int x = 1; x < textLeft; ++x)
+                if (channelDistance(image.getPixelAt(x, y), background) > 8)
+                    icon = icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : icon.getUnion({ x, y, 1, 1 });
+        ASSERT_FALSE(icon.isEmpty());
+        EXPECT_GE(icon.getX(), 8) << icon.toString();
+        EXPECT_GE(icon.getY(), 8) << icon.toString();
+        EXPECT_LE(icon.getRight(), textLeft - 8) << icon.toString();
+        EXPECT_GE(icon.getWidth(), 48) << icon.toString();
+
+        // The outline stays round the whole box.
+        EXPECT_LE(channelDistance(image.getPixelAt(0, notice->getHeight() / 2),
+                                  notice->findColour(juce::AlertWindow::outlineColourId)),
+                  8);
+    }
+}
