@@ -8,7 +8,7 @@
 # Contents/x86_64-linux/. Its class identifiers follow the rule for a VST 3 that can replace the VST 2
 # edition of the plug-in, so it also writes and reads VST 2 compatible state chunks. Factory preset
 # files in the PRESETS folder, when it exists, are copied to the bundle's Contents/Resources/Presets, and
-# the pages in the HELP folder to Contents/Resources/Help.
+# the HELP folder with its language folders to Contents/Resources/Help.
 
 set(ZOLT_VST2_BANK_HEADERS "${CMAKE_CURRENT_LIST_DIR}/../plugin/vst2")
 set(ZOLT_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
@@ -122,10 +122,10 @@ function(zolt_add_vst3_plugin target)
     endif()
 
     if(PLUGIN_HELP)
-        file(GLOB help_pages CONFIGURE_DEPENDS "${PLUGIN_HELP}/*")
+        # Pages of their own at the top, the help pages in a folder per language (en/<page>.html).
+        file(GLOB_RECURSE help_pages CONFIGURE_DEPENDS "${PLUGIN_HELP}/*")
         add_custom_command(TARGET ${target}_VST3 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}_VST3>/../Resources/Help"
-            COMMAND "${CMAKE_COMMAND}" -E copy ${help_pages} "$<TARGET_FILE_DIR:${target}_VST3>/../Resources/Help"
+            COMMAND "${CMAKE_COMMAND}" -E copy_directory "${PLUGIN_HELP}" "$<TARGET_FILE_DIR:${target}_VST3>/../Resources/Help"
             VERBATIM)
         # A changed page relinks the module, which copies the pages again.
         set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS ${help_pages})

@@ -2,8 +2,12 @@
 // The plug-in draws through its own copy of the framework, so what it shows is read from pictures of its
 // window and clicks reach it as X events.
 
+#include "foundation/EditingCore.h"
+#include "foundation/TestEnvironment.h"
 #include "plugin/HostedPlugIn.h"
+#include "product/TamberlynBasicProcessor.h"
 #include "tools/hosting/EditorWindow.h"
+#include "ui/editors/TamberlynBasicUI.h"
 #include "ui/UiTestSupport.h"
 #include "ui/editors/FakeOpener.h"
 
@@ -312,6 +316,33 @@ TEST_F(HostedTamberlynBasicEditor, TheSealOpensThePageAboutTheFullVersionInstall
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(FakeOpener::arguments(runs[0]), std::vector<std::string>{ page.getFullPathName().toStdString() });
     EXPECT_EQ(program().getValue(), 2.0f / 3.0f);
+}
+
+TEST(TamberlynBasicHelp, TheBundleShipsTheEnglishHelpPageTheMenuOpens)
+{
+    const auto help = bundleOfModule(ZOLT_TAMBERLYN_BASIC_MODULE).getChildFile("Contents/Resources/Help");
+    const auto page = help.getChildFile("en/tamberlynbasic2.html");
+    ASSERT_TRUE(page.existsAsFile());
+    const auto text = page.loadFileAsString();
+    EXPECT_TRUE(text.contains("<title>Tamberlyn Basic 2: help</title>"));
+    for (const char* heading : { "<h2>Programs</h2>", "<h2>Mix</h2>", "<h2>Output meter</h2>",
+                                 "<h2>Undo and redo</h2>", "<h2>A/B comparison and copy</h2>", "<h2>The menu</h2>" })
+        EXPECT_TRUE(text.contains(heading)) << heading;
+
+    // The editor's header finds it, also for a language without a page of its own, when the shared help
+    // folder has none.
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const TemporaryFolder shared;
+    zolt::audio::TamberlynBasicProcessor processor;
+    TamberlynBasicUI editor(&processor);
+    editor.getHeader().setSharedDataFolder(shared.folder);
+    editor.getHeader().setBundleHelpFolder(help);
+    for (const char* language : { "en", "de" })
+    {
+        editing::properties::setLanguageFromCode(language);
+        EXPECT_EQ(editor.getHeader().getHelpPage(), page) << language;
+    }
+    editing::properties::setLanguageFromCode("en");
 }
 
 TEST_F(HostedTamberlynBasicEditor, AutomatedProgramsLightTheirButtons)

@@ -7,6 +7,7 @@
 #include "foundation/File.h"
 #include "processing/BaseAudioProcessor.h"
 #include "processing/HostProperties.h"
+#include "processing/PresetFolders.h"
 #include "ui/editors/DocumentOpener.h"
 #include "ui/editors/ProcessorUI.h"
 #include "ui/widgets/BaseTheme.h"
@@ -107,6 +108,9 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
     setInterceptsMouseClicks(false, true);
     sharedDataFolder = juce::File(
         zolt::files::File::getSystemFolder(zolt::files::File::systemLibraryFolder).getFullPath());
+    // Outside a bundle (a test program) there is none.
+    if (const auto bundle = zolt::presets::getPlugInBundle(); bundle != juce::File())
+        bundleHelpFolder = bundle.getChildFile("Contents/Resources/Help");
 }
 
 ProcessorHeaderComponent::~ProcessorHeaderComponent()

@@ -90,9 +90,11 @@ public:
     juce::DialogWindow* getAboutWindow() const { return aboutWindow.get(); }
 
     // Opens the help page of the processor in the UI language (or in English) with the desktop's opener, when
-    // it is there: an existing regular file, not executable, inside the help folder.
+    // it is there: an existing regular file, not executable, inside its help folder. When there is none, or
+    // nothing could open it, a notice above the editor says so.
     void showHelp();
-    // The page showHelp opens, or an empty File when there is none it may open.
+    // The page showHelp opens, or an empty File when there is none it may open: for the UI language and then
+    // for English, the page in the shared help folder, else the one installed in the plug-in's bundle.
     juce::File getHelpPage() const;
     // The help index of the language in the first product folder that has one, else the last one tried.
     juce::File getHelpFile(const juce::String& languageCode) const;
@@ -100,6 +102,13 @@ public:
     juce::File getBundleHelpFile(const juce::String& folder, const juce::String& languageCode) const;
     // Where the help folders are looked for: the system's shared data folder unless set (tests set another).
     void setSharedDataFolder(const juce::File& folder);
+    // <bundle help folder>/<language>/<page>: the pages installed with the plug-in.
+    juce::File getBundleHelpPage(const juce::String& languageCode) const;
+    // The bundle's Contents/Resources/Help unless set (tests set another); none outside a bundle.
+    void setBundleHelpFolder(const juce::File& folder);
+
+    // The processor's page name: its name lower-cased without blanks and colons, as an HTML file.
+    juce::String getHelpPageName() const;
 
     // Places the preset controls after the title.
     void updateLayout();
@@ -156,6 +165,7 @@ private:
     juce::PopupMenu plugInMenu;
     std::unique_ptr<juce::DialogWindow> aboutWindow;
     juce::File sharedDataFolder;
+    juce::File bundleHelpFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProcessorHeaderComponent)
 };

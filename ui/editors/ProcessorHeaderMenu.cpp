@@ -113,9 +113,25 @@ void ProcessorHeaderComponent::showAboutDialog()
 
 void ProcessorHeaderComponent::showHelp()
 {
+    if (attachedEditor == nullptr)
+        return;
+
     const auto page = getHelpPage();
-    if (page != juce::File())
-        zolt::openWithSystemOpener(page.getFullPathName());
+    juce::String problem;
+    if (page == juce::File())
+        problem = juce::translate("No help page for #PLUGINNAME# is installed.");
+    else if (!zolt::openWithSystemOpener(page.getFullPathName()))
+        problem = juce::translate("The help page of #PLUGINNAME# could not be opened: no program to open it was found.");
+    else
+        return;
+
+    attachedEditor->showNotice(juce::MessageBoxIconType::InfoIcon, juce::translate("Help"),
+                               problem.replace("#PLUGINNAME#", title));
+}
+
+juce::String ProcessorHeaderComponent::getHelpPageName() const
+{
+    return juce::String::fromUTF8(processor->getName().c_str()).toLowerCase().removeCharacters(" :") + ".html";
 }
 
 juce::File ProcessorHeaderComponent::getHelpPage() const
@@ -123,21 +139,33 @@ juce::File ProcessorHeaderComponent::getHelpPage() const
     if (processor == nullptr)
         return {};
 
-    const auto pageName =
-        juce::String::fromUTF8(processor->getName().c_str()).toLowerCase().removeCharacters(" :") + ".html";
-
-    // The page beside the help index of the UI language, else beside the English one.
+    // For each language, the shared help folder (installed apart, so it may hold newer pages) before the page
+    // that came with the plug-in.
     for (const auto& language : { juce::String(zolt::editing::properties::getLanguageCode()), juce::String("en") })
     {
-        const auto index = getHelpFile(language);
-        if (!index.existsAsFile())
-            continue;
-        const auto page = index.getSiblingFile(pageName);
         // .../Help/<language>/index.html: the help folder is two levels up.
-        if (isOpenableHelpPage(page, index.getParentDirectory().getParentDirectory()))
+        if (const auto index = getHelpFile(language); index.existsAsFile())
+            if (const auto page = index.getSiblingFile(getHelpPageName());
+                isOpenableHelpPage(page, index.getParentDirectory().getParentDirectory()))
+                return page;
+
+        if (const auto page = getBundleHelpPage(language);
+            page != juce::File() && isOpenableHelpPage(page, bundleHelpFolder))
             return page;
     }
     return {};
+}
+
+juce::File ProcessorHeaderComponent::getBundleHelpPage(const juce::String& languageCode) const
+{
+    if (processor == nullptr || bundleHelpFolder == juce::File())
+        return {};
+    return bundleHelpFolder.getChildFile(languageCode).getChildFile(getHelpPageName());
+}
+
+void ProcessorHeaderComponent::setBundleHelpFolder(const juce::File& folder)
+{
+    bundleHelpFolder = folder;
 }
 
 juce::File ProcessorHeaderComponent::getHelpFile(const juce::String& languageCode) const

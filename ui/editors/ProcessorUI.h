@@ -127,8 +127,13 @@ public:
     void copyPresetToClipboard();
     void pastePresetFromClipboard();
 
-    // The notice on top of the editor (language change, refused preset), or null.
+    // The notice on top of the editor (language change, refused preset, missing help), or null.
     juce::AlertWindow* getNotice() const { return notice.getComponent(); }
+    // Shows a message box with one button above the editor and returns at once; onClose runs when the user
+    // closes it, and never once the editor is gone (closing the editor closes the box). A newer notice closes
+    // an older one.
+    void showNotice(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                    std::function<void()> onClose = nullptr);
 
 protected:
     // Height of the header strip, above the preferences panel.
@@ -150,10 +155,6 @@ protected:
     void performPresetMenuCommand(int result);
 
 private:
-    // Shows a message box with one button above the editor; onClose runs when the user closes it, and
-    // never once the editor is gone (closing the editor closes the box).
-    void showNotice(juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                    std::function<void()> onClose = nullptr);
     void showLanguageNotice(editing::UILanguage language);
     void applySizeProperty(int id);
     // Everything below the header strip.

@@ -52,7 +52,19 @@ protected:
     // The processor's name as a folder name: colons read as blanks.
     juce::String productFolder() { return juce::String(processor.getName()).replaceCharacter(':', ' '); }
 
+    // The page a plug-in bundle installs for a language, below a bundle help folder of the tests.
+    juce::File bundlePage(const juce::String& language)
+    {
+        return bundle.folder.getChildFile(language).getChildFile(pageName());
+    }
+
+    void installBundlePage(const juce::String& language)
+    {
+        bundle.write(bundlePage(language).getRelativePathFrom(bundle.folder), "<html/>");
+    }
+
     TemporaryFolder shared;
+    TemporaryFolder bundle;
 };
 } // namespace
 
@@ -232,6 +244,62 @@ TEST_F(HeaderMenuTest, HelpFoldersAreTriedInOrderOfTheProductThePlugInAndTheFami
     EXPECT_EQ(header.getHelpPage(), helpPage("Zolt  Plug-in", "de"));
     installHelp(productFolder(), "de");
     EXPECT_EQ(header.getHelpPage(), helpPage(productFolder(), "de"));
+}
+
+TEST_F(HeaderMenuTest, ThePageInstalledWithThePlugInServesWhenTheSharedFolderHasNone)
+{
+    header.setSharedDataFolder(shared.folder);
+    header.setBundleHelpFolder(bundle.folder);
+    editing::properties::setLanguageFromCode("de");
+    EXPECT_EQ(header.getHelpPage(), juce::File());
+
+    installBundlePage("en");
+    EXPECT_EQ(header.getHelpPage(), bundlePage("en")) << "English for a language without a page";
+    installHelp(productFolder(), "en");
+    EXPECT_EQ(header.getHelpPage(), helpPage(productFolder(), "en")) << "the shared folder comes first";
+    installBundlePage("de");
+    EXPECT_EQ(header.getHelpPage(), bundlePage("de")) << "the language comes before the folder";
+    installHelp(productFolder(), "de");
+    EXPECT_EQ(header.getHelpPage(), helpPage(productFolder(), "de"));
+
+    // The same rules as in the shared folder: a page that would run is not opened.
+    editing::properties::setLanguageFromCode("it");
+    helpPage(productFolder(), "en").deleteFile();
+    bundlePage("en").setExecutePermission(true);
+    EXPECT_EQ(header.getHelpPage(), juce::File());
+
+    // Outside a bundle there is none.
+    header.setBundleHelpFolder({});
+    EXPECT_EQ(header.getBundleHelpPage("en"), juce::File());
+}
+
+TEST_F(HeaderMenuTest, HelpWithoutAPageOrAnOpenerSaysSoInANotice)
+{
+    header.setSharedDataFolder(shared.folder);
+    header.setBundleHelpFolder(bundle.folder);
+
+    // Nothing installed.
+    header.performPlugInMenuCommand(ProcessorHeaderComponent::helpCommandId);
+    auto* notice = editor->getNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getName(), "Help");
+    EXPECT_EQ(notice->getDescription().toStdString(), "Help. No help page for " + processor.getName() + " is installed.");
+    EXPECT_TRUE(notice->isCurrentlyModal()) << "in front of the editor, and the call came back at once";
+    notice->exitModalState(0);
+    ASSERT_TRUE(dispatchUntil([&] { return editor->getNotice() == nullptr; }));
+
+    // A page, but no program to open it.
+    installBundlePage("en");
+    TemporaryFolder emptyPath;
+    ScopedEnvironment environment;
+    environment.set("PATH", emptyPath.path);
+    header.showHelp();
+    notice = editor->getNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getDescription().toStdString(), "Help. The help page of " + processor.getName()
+                                            + " could not be opened: no program to open it was found.");
+    notice->exitModalState(0);
+    ASSERT_TRUE(dispatchUntil([&] { return editor->getNotice() == nullptr; }));
 }
 
 TEST_F(HeaderMenuTest, OnlyARegularPageInsideTheHelpFolderThatDoesNotRunIsOpened)
