@@ -121,6 +121,12 @@ void EarlyReflections::reset()
     convolver.reset();
 }
 
+void EarlyReflections::restart()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    convolver.restart();
+}
+
 void EarlyReflections::setMaximumBlockSize(int samples)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -32,6 +32,9 @@ public:
     bool setFormat(const AudioFormat& input, const AudioFormat& output) override;
     /** Clears the convolver's history. */
     void reset() override;
+    /** Clears it and starts the convolver over, as for a render whose output must not depend on what the
+        generator processed before (FirFilter::restart). */
+    void restart();
     /** One channel per output speaker, the input's length: the sum over the input channels of each input
         convolved with its response to that output. Silence when `silent` is true (the convolver does not see
         the block) or before the first build. */

@@ -159,8 +159,8 @@ private:
     struct Rebuild
     {
         unsigned parts = 0;
-        // The formats it was made for (setFormat counts up), and the longest block it is ready for.
-        int formatGeneration = 0;
+        // The state it was made for (rebuildGeneration), and the longest block it is ready for.
+        int rebuildGeneration = 0;
         int longestBlock = 0;
         std::shared_ptr<EarlyReflections> earlyReflections;
         std::shared_ptr<FirFilter> dispersionFilter;
@@ -219,7 +219,8 @@ private:
     // The parts asked for and not yet taken: a job asks for all of them, since its result replaces an
     // earlier one that nobody took.
     unsigned requestedParts = 0;
-    std::atomic<int> formatGeneration{ 0 };
+    // Counts up at every change of format and at the start of a render: what the worker made before is dropped.
+    std::atomic<int> rebuildGeneration{ 0 };
     // The recent input, copied, for a new early-reflections generator to continue from: the newest
     // inputHistoryLength samples count. Sized at reset, so that processing does not grow it.
     CircularBuffer<Signal32> inputHistory;

@@ -29,7 +29,7 @@ bool Reverberation::setFormat(const AudioFormat& input, const AudioFormat& outpu
     BaseAudioProcessor::setFormat(input, output);
     // What the worker made for the previous formats is of no use, nor are the swaps under way: everything is
     // made anew below.
-    ++formatGeneration;
+    ++rebuildGeneration;
     requestedParts = 0;
     release(madeOffline);
     DeferredRelease::release(std::move(incomingEarlyReflections));
@@ -113,7 +113,33 @@ void Reverberation::resetSignalPath(bool fromProcessingThread)
     modulationDelay.reset();
     reverbPreDelay.reset();
     earlyReflectionsPreDelay.reset();
-    std::atomic_load(&earlyReflections)->reset();
+    if (isNonRealtime())
+    {
+        // A render starts over. What the worker is making or holds would never be taken offline, and the
+        // render would keep what the settings before it asked for: it is made here and taken at once, and
+        // what the worker delivers from before is dropped.
+        ++rebuildGeneration;
+        if (requestedParts != 0)
+        {
+            updateWorker.cancelPendingJob();
+            release(madeOffline);
+            Rebuild made = makeRebuild(std::exchange(requestedParts, 0u));
+            if (made.earlyReflections != nullptr)
+            {
+                DeferredRelease::release(std::atomic_load(&earlyReflections));
+                std::atomic_store(&earlyReflections, std::move(made.earlyReflections));
+            }
+            randomReverb.setCurves(std::move(made.lateReverbCurves));
+            release(made);
+        }
+        // The convolution's schedule starts over too, so that its rounding does not depend on what was
+        // processed before.
+        std::atomic_load(&earlyReflections)->restart();
+    }
+    else
+    {
+        std::atomic_load(&earlyReflections)->reset();
+    }
     currentLateReverb.load()->reset();
 
     computeDryGains();

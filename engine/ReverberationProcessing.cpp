@@ -195,9 +195,9 @@ void Reverberation::takeRebuild()
     else if (isNonRealtime() || ! updateWorker.takeResult(made))
         return;
 
-    // Made for formats that have changed since: dropped (the format change made everything anew). Made for
+    // Made before the formats changed or a render started: dropped (both made everything anew). Made for
     // blocks shorter than the host's longest: asked for again.
-    if (made.formatGeneration != formatGeneration.load())
+    if (made.rebuildGeneration != rebuildGeneration.load())
     {
         release(made);
         return;

@@ -148,7 +148,7 @@ Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
         std::lock_guard<std::recursive_mutex> lock(processMutex);
         input = inputFormat;
         output = outputFormat;
-        made.formatGeneration = formatGeneration.load();
+        made.rebuildGeneration = rebuildGeneration.load();
         made.longestBlock = getLongestBlock();
     }
     BaseLateReverb* const lateReverb = currentLateReverb.load();

@@ -99,10 +99,15 @@ void ProcessorWrapper::releaseResources() {}
 void ProcessorWrapper::reset()
 {
     processor->reset();
+    offlineRenderStarts.store(false);
 }
 
 void ProcessorWrapper::setNonRealtime(bool isNonRealtime) noexcept
 {
+    // Hosts start an export with setupProcessing and a new activation (then the preparation resets), or only
+    // by processing the next block offline (Ardour 7): the VST 3 wrapper passes each block's mode on here.
+    if (!offlineProcessing.exchange(isNonRealtime) && isNonRealtime)
+        offlineRenderStarts.store(true);
     juce::AudioProcessor::setNonRealtime(isNonRealtime);
     processor->setNonRealtime(isNonRealtime);
 }

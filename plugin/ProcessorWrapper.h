@@ -67,7 +67,9 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     void reset() override;
-    // Passes the host's processing mode on to the processor.
+    // Passes the host's processing mode on to the processor. Where it turns from real time to offline, a
+    // render (an export) starts: the next block resets the processor first, so that every render of the same
+    // input and settings comes out the same, whatever played before it.
     void setNonRealtime(bool isNonRealtime) noexcept override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
@@ -194,6 +196,9 @@ protected:
     // The latency last reported to the host.
     int reportedLatency = 0;
     ProcessingErrorReport processingErrors;
+    // The processing mode last set by the host, and whether a render starts with the next block.
+    std::atomic<bool> offlineProcessing { false };
+    std::atomic<bool> offlineRenderStarts { false };
     // Delays the output of a processor whose output lags by currentOutputDelay samples.
     audio::SignalQueue<audio::Signal32> delayQueue;
     // The host's component handler (a reference of ours), null until the host gives one.

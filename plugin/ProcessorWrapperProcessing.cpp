@@ -1,6 +1,7 @@
 // Preparation and block processing of the host bridge. processBlock runs on the host's real-time thread:
 // nothing here locks or writes to the console (a caught exception's text waits for the message thread), and
-// the per-block signal storage comes from the signal library's pools.
+// the per-block signal storage comes from the signal library's pools. Only the first block of an offline
+// render, which has no deadline, resets the processor here.
 
 #include "plugin/ProcessorWrapper.h"
 #include "foundation/signals/VectorLibrary.h"
@@ -64,6 +65,7 @@ void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumBlockSize)
         processor->setFormat(input, output);
 
     processor->reset();
+    offlineRenderStarts.store(false);
 
     const auto info = processor->getProcessingInfo();
     reportedLatency = info.outputDelay + info.latency;
@@ -115,6 +117,14 @@ void ProcessorWrapper::internalProcess(juce::AudioBuffer<float>& buffer, bool by
     audio::Signal32 result;
     try
     {
+        // A render starts from the state a preparation leaves: no tail, no history, noise and modulation
+        // from their seeds. Offline, the reset's work on this thread keeps no deadline waiting.
+        if (offlineRenderStarts.exchange(false))
+        {
+            processor->reset();
+            restartDelayQueue();
+        }
+
         if (getBusCount(true) < 2)
         {
             result = processor->process(copyToSignal(mainInput, numSamples), bypassed);

@@ -654,6 +654,13 @@ void FirFilter::reset()
         piece->silenceQueues();
 }
 
+void FirFilter::restart()
+{
+    // As for a delay line of silence whose output is needed at once.
+    history.clear();
+    restartQueues(0);
+}
+
 void FirFilter::setDelayLine(const Signal32& h, int settling)
 {
     reset();

@@ -104,6 +104,11 @@ public:
     /** Silences the history and all output computed ahead of time; timing is kept. */
     void reset();
 
+    /** Silences the history and drops the output computed ahead of time: the filter starts over as after a
+        load of impulse responses, its segments aligned to the next call, which does the work of all of
+        them. The output from then on depends on nothing before, bit for bit. */
+    void restart();
+
     /** reset(), then h becomes the most recent past input: the output of the following calls is what it
         would have been had h been processed, from `settling` samples on. Before that the contribution of h
         through the taps from `settling` on is missing, and the work of computing it from h is spread over

@@ -436,6 +436,29 @@ TEST(FirFilterTests, ResetSilencesHistoryAndOutputComputedAhead)
     }
 }
 
+TEST(FirFilterTests, RestartMakesTheOutputThatOfAFreshFilterBitForBit)
+{
+    const auto irs = makeResponses(20000, 31); // tail partitions far behind their input
+    const Signal32 loud = makeInput(7777, 1, 32);
+    const Signal32 next = makeInput(30000, 1, 33);
+    const auto ignore = [](FirFilter&, int) {};
+
+    for (const auto& blocks : { BlockSequence { 500 }, BlockSequence { 1024 }, BlockSequence { 64, 1000, 7 } })
+    {
+        FirFilter fresh;
+        fresh.setMultipleIRs(irs);
+        fresh.prepare(1024, FirFilter::Form::summed);
+        const auto expected = runStream(fresh, next, blocks, Form::summed, ignore);
+
+        FirFilter used;
+        used.setMultipleIRs(irs);
+        used.prepare(1024, FirFilter::Form::summed);
+        runStream(used, loud, blocks, Form::summed, ignore);
+        used.restart();
+        EXPECT_EQ(runStream(used, next, blocks, Form::summed, ignore), expected);
+    }
+}
+
 TEST(FirFilterTests, DelayLineActsAsPastInput)
 {
     const Signal32 h = makeInput(300, 1, 31);
