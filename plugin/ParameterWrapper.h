@@ -45,8 +45,6 @@ public:
     void settingsChanged() override;
     void formatChanged(const audio::AudioFormat& input, const audio::AudioFormat& output) override;
 
-    // Whether the host may show another value than the processor holds. Set from any thread, without a lock.
-    bool isHostViewOutOfDate() const { return hostViewOutOfDate.load(); }
     // Message thread: when the host's view is out of date and the processor's value differs from what the
     // host last sent or was told, tells the host that value as a display update (ScopedHostDisplayUpdate),
     // not as an edit. True when the host was told.
@@ -66,7 +64,8 @@ private:
     float maxValue = 1.0f;
     audio::ParameterDescription description;
     bool inGesture = false;
-    // The normalised value the host last sent or was told.
+    // The normalised value the host last sent or was told, and whether the host may show another value
+    // than the processor holds (set from any thread, without a lock).
     std::atomic<float> hostValue { 0.0f };
     std::atomic<bool> hostViewOutOfDate { false };
 
