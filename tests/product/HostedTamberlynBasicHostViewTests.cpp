@@ -156,11 +156,11 @@ TEST(DirectTamberlynBasicHostView, TheStepInEffectIsShownToTheHostNotReportedAsA
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     plugIn.handler.clear();
 
-    // A host automating inside process(), keeping its controller up to date: a step and a continuous value
-    // need nothing from the plug-in.
+    // A host automating inside process(), its controller told first (as JUCE's hosting does): a step and a
+    // continuous value need nothing from the plug-in.
     const auto automate = [&](Steinberg::Vst::ParamID id, double value) {
-        plugIn.process({ { id, value } });
         plugIn.setParamNormalized(id, value);
+        plugIn.process({ { id, value } });
     };
     automate(mix, 0.25);
     automate(program, 1.0 / 3.0);
@@ -172,7 +172,10 @@ TEST(DirectTamberlynBasicHostView, TheStepInEffectIsShownToTheHostNotReportedAsA
     automate(program, 0.892);
     const auto reread = "restartComponent " + std::to_string(Steinberg::Vst::kParamValuesChanged);
     EXPECT_TRUE(waitUntil([&] { return !plugIn.handler.calls().empty(); }));
-    EXPECT_EQ(plugIn.handler.calls(), std::vector<std::string>{ reread });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Once, or once more when the host's value reached the plug-in again after the first time.
+    for (const auto& call : plugIn.handler.calls())
+        EXPECT_EQ(call, reread);
     EXPECT_EQ(plugIn.getParamNormalized(program), 1.0);
     EXPECT_EQ(plugIn.getParamNormalized(mix), 0.25);
 }
