@@ -21,6 +21,7 @@
 #include "processing/BaseAudioWriter.h"
 #include "processing/TypedProcessorParameter.h"
 
+#include <array>
 #include <atomic>
 #include <bitset>
 #include <deque>
@@ -99,6 +100,8 @@ public:
     // Applies pending parameter changes when more than 0.1 s of audio passed since the last update and no
     // rebuild job waits for the worker.
     void updateState();
+    // Applies every parameter change since the last update now.
+    void applyChangedParameters();
     // Computes a new pending dispersion response from "Dispersion" and the input sample rate.
     void updateDispersionFilter();
     // The dispersion all-pass for an amount in % at a sample rate: one channel whose group delay falls
@@ -156,9 +159,12 @@ private:
         dispersionPart = 2,
         lateReverbCurvesPart = 4
     };
+    static constexpr int numRebuildParts = 3;
     struct Rebuild
     {
         unsigned parts = 0;
+        // The request (postRebuild) it answers.
+        int request = 0;
         // The state it was made for (rebuildGeneration), and the longest block it is ready for.
         int rebuildGeneration = 0;
         int longestBlock = 0;
@@ -185,7 +191,7 @@ private:
     void switchLateReverb();
     void postRebuild(unsigned parts);
     // Runs on the update worker (offline, in the block that asks): the parts for the current values.
-    Rebuild makeRebuild(unsigned parts);
+    Rebuild makeRebuild(unsigned parts, int request);
     std::shared_ptr<EarlyReflections> buildEarlyReflections(BaseLateReverb* lateReverb, const AudioFormat& input,
                                                             const AudioFormat& output, int longestBlock);
     static std::shared_ptr<FirFilter> makeDispersionFilter(float dispersionPercent, double sampleRate, int numChannels,
@@ -201,6 +207,8 @@ private:
     void takeRebuild();
     // The incoming parts become the current ones; the outgoing ones go to DeferredRelease.
     void completeSwap();
+    // What a rebuild made becomes current at once, without a swap; what it replaces goes to DeferredRelease.
+    void adoptRebuild(Rebuild& made);
     // The late reverb of this block; right after an algorithm switch the outgoing one fades out under it.
     Signal32 processLateReverb(const Signal32& x);
     // The wet sum through the dispersion filter into outputBuffer, crossfading to a pending response. A
@@ -217,8 +225,10 @@ private:
     std::recursive_mutex queueMutex;
     UpdateSequencer<Rebuild> updateWorker;
     // The parts asked for and not yet taken: a job asks for all of them, since its result replaces an
-    // earlier one that nobody took.
+    // earlier one that nobody took. A part leaves the set with a result that answers its last request.
     unsigned requestedParts = 0;
+    int numRequests = 0;
+    std::array<int, numRebuildParts> partRequests{};
     // Counts up at every change of format and at the start of a render: what the worker made before is dropped.
     std::atomic<int> rebuildGeneration{ 0 };
     // The recent input, copied, for a new early-reflections generator to continue from: the newest

@@ -86,6 +86,21 @@ void Reverberation::resetSignalPath(bool fromProcessingThread)
     if (swap.isActive())
         completeSwap();
     swap.stop();
+
+    if (isNonRealtime())
+    {
+        // A render starts over from the settings as they are. What the worker is making or holds would never be
+        // taken offline, and a change not yet picked up would swap in during the render: every change is
+        // applied here, what it needs is made at once and taken without a swap, and what the worker delivers
+        // from before is dropped.
+        ++rebuildGeneration;
+        updateWorker.cancelPendingJob();
+        applyChangedParameters();
+        if (requestedParts != 0 && madeOffline.parts == 0)
+            madeOffline = makeRebuild(requestedParts, numRequests);
+        requestedParts = 0;
+        adoptRebuild(madeOffline);
+    }
     outgoingLateReverb = nullptr;
     lateReverbFade.stop();
 
@@ -115,23 +130,6 @@ void Reverberation::resetSignalPath(bool fromProcessingThread)
     earlyReflectionsPreDelay.reset();
     if (isNonRealtime())
     {
-        // A render starts over. What the worker is making or holds would never be taken offline, and the
-        // render would keep what the settings before it asked for: it is made here and taken at once, and
-        // what the worker delivers from before is dropped.
-        ++rebuildGeneration;
-        if (requestedParts != 0)
-        {
-            updateWorker.cancelPendingJob();
-            release(madeOffline);
-            Rebuild made = makeRebuild(std::exchange(requestedParts, 0u));
-            if (made.earlyReflections != nullptr)
-            {
-                DeferredRelease::release(std::atomic_load(&earlyReflections));
-                std::atomic_store(&earlyReflections, std::move(made.earlyReflections));
-            }
-            randomReverb.setCurves(std::move(made.lateReverbCurves));
-            release(made);
-        }
         // The convolution's schedule starts over too, so that its rounding does not depend on what was
         // processed before.
         std::atomic_load(&earlyReflections)->restart();

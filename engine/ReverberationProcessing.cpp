@@ -208,7 +208,9 @@ void Reverberation::takeRebuild()
         postRebuild(0);
         return;
     }
-    requestedParts &= ~made.parts;
+    for (int part = 0; part < numRebuildParts; ++part)
+        if ((made.parts & (1u << part)) != 0 && made.request >= partRequests[std::size_t(part)])
+            requestedParts &= ~(1u << part);
 
     randomReverb.setCurves(std::move(made.lateReverbCurves));
     if (made.earlyReflections == nullptr && made.dispersionFilter == nullptr)
@@ -236,6 +238,23 @@ void Reverberation::takeRebuild()
     }
     swap.start(settling, fade);
     ++numSwaps;
+}
+
+void Reverberation::adoptRebuild(Rebuild& made)
+{
+    if (made.earlyReflections != nullptr)
+    {
+        DeferredRelease::release(std::atomic_load(&earlyReflections));
+        std::atomic_store(&earlyReflections, std::move(made.earlyReflections));
+    }
+    if (made.dispersionFilter != nullptr)
+    {
+        DeferredRelease::release(std::exchange(dispersionFilter, std::move(made.dispersionFilter)));
+        appliedDispersion = made.dispersion;
+        dispersionRunning = false;
+    }
+    randomReverb.setCurves(std::move(made.lateReverbCurves));
+    release(made);
 }
 
 void Reverberation::completeSwap()

@@ -28,7 +28,11 @@ void Reverberation::updateState()
     std::lock_guard<std::recursive_mutex> lock(processMutex);
     if (processedTime - lastUpdateTime <= updateInterval || updateWorker.isUpdatePending())
         return;
+    applyChangedParameters();
+}
 
+void Reverberation::applyChangedParameters()
+{
     // Each flag is cleared in the same step that reads it: a change arriving while the update runs sets its
     // flag again and is applied next time.
     ChangedFlags changed;
@@ -119,6 +123,10 @@ void Reverberation::switchLateReverb()
 
 void Reverberation::postRebuild(unsigned parts)
 {
+    ++numRequests;
+    for (int part = 0; part < numRebuildParts; ++part)
+        if ((parts & (1u << part)) != 0)
+            partRequests[std::size_t(part)] = numRequests;
     requestedParts |= parts;
     if (isNonRealtime())
     {
@@ -127,14 +135,14 @@ void Reverberation::postRebuild(unsigned parts)
         updateWorker.cancelPendingJob();
         updateWorker.discardResult();
         release(madeOffline);
-        madeOffline = makeRebuild(requestedParts);
+        madeOffline = makeRebuild(requestedParts, numRequests);
         return;
     }
-    // A pointer and the parts: small enough for the job to be stored without allocating.
-    updateWorker.add([this, wanted = requestedParts] { return makeRebuild(wanted); });
+    // A pointer, the parts and the request: small enough for the job to be stored without allocating.
+    updateWorker.add([this, wanted = requestedParts, request = numRequests] { return makeRebuild(wanted, request); });
 }
 
-Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
+Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts, int request)
 {
     // Fresh memory is made present here, where a page fault costs nothing that a block waits for.
     const vlib::ScopedPrefault prefault(! isNonRealtime());
@@ -143,6 +151,7 @@ Reverberation::Rebuild Reverberation::makeRebuild(unsigned parts)
     // main lock, so a format change on another thread is never seen half done.
     Rebuild made;
     made.parts = parts;
+    made.request = request;
     AudioFormat input, output;
     {
         std::lock_guard<std::recursive_mutex> lock(processMutex);
