@@ -8,7 +8,7 @@ namespace zolt::audio {
 
 using namespace reverb_parameters;
 
-BandParameters::BandParameters(int firstId_) : firstId(firstId_)
+BandParameters::BandParameters(int firstId_) : ParameterGroup(firstId_)
 {
     define(lowCut.enable, firstId + lowCutEnable);
     define(lowCut.frequency, firstId + lowCutFrequency);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterGroup.h"
 #include "engine/ReverberationParameterIds.h"
 #include "processing/TypedProcessorParameter.h"
 
@@ -10,7 +11,7 @@ namespace zolt::audio {
     first id, in the order Low Cut, Low Shelf, Peak, High Shelf, High Cut, each band's fields in the order
     Enable, Frequency, level (Time or Gain), BandWidth, Slope where it has them. The constructor defines
     every parameter from the engine's definitions; the owner registers them (forEachParameter). */
-class BandParameters
+class BandParameters : public ParameterGroup<BandParameters, reverb_parameters::numBandFields>
 {
 public:
     struct CutBand
@@ -40,30 +41,14 @@ public:
     /** firstId: reverb_parameters::decayBands, outputEqualizer or inputEqualizer. */
     explicit BandParameters(int firstId);
 
-    BandParameters(const BandParameters&) = delete;
-    BandParameters& operator=(const BandParameters&) = delete;
-
-    int getFirstId() const { return firstId; }
-
     /** The parameter of a field (reverb_parameters::BandField); its id is getFirstId() + field. */
     ProcessorParameter& getParameter(int field);
-
-    /** Calls f(id, ProcessorParameter&) for the 19 parameters in id order. */
-    template <typename Function>
-    void forEachParameter(Function&& f)
-    {
-        for (int field = 0; field < reverb_parameters::numBandFields; ++field)
-            f(firstId + field, getParameter(field));
-    }
 
     CutBand lowCut;
     ShelfBand lowShelf;
     PeakBand peak;
     ShelfBand highShelf;
     CutBand highCut;
-
-private:
-    const int firstId;
 };
 
 } // namespace zolt::audio

@@ -7,7 +7,7 @@
 
 namespace zolt::audio {
 
-PanningParameters::PanningParameters(int firstId_) : firstId(firstId_)
+PanningParameters::PanningParameters(int firstId_) : ParameterGroup(firstId_)
 {
     for (int axis = 0; axis < 3; ++axis)
     {

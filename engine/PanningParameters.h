@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterGroup.h"
 #include "engine/ReverberationParameterIds.h"
 #include "processing/TypedProcessorParameter.h"
 
@@ -15,27 +16,14 @@ class Panning;
     divergences, each over the axes Left/Right, Back/Front, Bottom/Top. The constructor defines them from
     the engine's definitions; the owner registers them (forEachParameter) or, in the engine's reduced set,
     keeps them unregistered at their defaults. */
-class PanningParameters
+class PanningParameters : public ParameterGroup<PanningParameters, reverb_parameters::numPanningFields>
 {
 public:
     /** firstId: reverb_parameters::dryPanning, reverbPanning or earlyReflectionsPanning. */
     explicit PanningParameters(int firstId);
 
-    PanningParameters(const PanningParameters&) = delete;
-    PanningParameters& operator=(const PanningParameters&) = delete;
-
-    int getFirstId() const { return firstId; }
-
     /** The parameter of a field (reverb_parameters::PanningField); its id is getFirstId() + field. */
     ProcessorParameter& getParameter(int field);
-
-    /** Calls f(id, ProcessorParameter&) for the six parameters in id order. */
-    template <typename Function>
-    void forEachParameter(Function&& f)
-    {
-        for (int field = 0; field < reverb_parameters::numPanningFields; ++field)
-            f(firstId + field, getParameter(field));
-    }
 
     /** panning.getChannelGains of the level with the current pans and divergences. */
     std::vector<float> getChannelGains(Panning& panning, float level) const;
@@ -43,9 +31,6 @@ public:
 
     std::array<TypedProcessorParameter<float>, 3> pan;         ///< by axis: 0 x, 1 y, 2 z
     std::array<TypedProcessorParameter<float>, 3> divergence;  ///< by axis
-
-private:
-    const int firstId;
 };
 
 } // namespace zolt::audio

@@ -120,10 +120,7 @@ TamberlynBasicUI::TamberlynBasicUI(zolt::audio::TamberlynBasicProcessor* process
 
 TamberlynBasicUI::~TamberlynBasicUI()
 {
-    // formatChanged reaches the meter from the processor's notifications: stop them before the meter goes.
-    // Then the meter leaves the writer list; once that returns, the audio thread no longer writes to it.
-    processor->removeListener(this);
-    basicProcessor->removeLevelAnalyzerOutput(levelMeter.get());
+    detachOutputLevelMeter(*this, *basicProcessor, *levelMeter);
 }
 
 void TamberlynBasicUI::paint(juce::Graphics& g)

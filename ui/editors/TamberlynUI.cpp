@@ -295,10 +295,7 @@ TamberlynUI::TamberlynUI(zolt::audio::TamberlynProcessor* processorToEdit)
 
 TamberlynUI::~TamberlynUI()
 {
-    // formatChanged reaches the meter from the processor's notifications: stop them before the meter goes.
-    // Then the meter leaves the writer list; once that returns, the audio thread no longer writes to it.
-    processor->removeListener(this);
-    reverbProcessor->removeLevelAnalyzerOutput(levelMeter.get());
+    detachOutputLevelMeter(*this, *reverbProcessor, *levelMeter);
 }
 
 void TamberlynUI::paint(juce::Graphics& g)
