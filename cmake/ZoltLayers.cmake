@@ -3,7 +3,11 @@
 # Builds every .cpp directly inside <folder> into the static library zolt_<name>, and every .cpp
 # in tests/<folder> into the test program <name>_tests. New files are picked up at the next build.
 
+option(ZOLT_WARNINGS_AS_ERRORS "Make a warning in the project's own code an error (JUCE's sources keep theirs)" OFF)
 set(ZOLT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(ZOLT_WARNINGS_AS_ERRORS)
+    list(APPEND ZOLT_WARNINGS -Werror)
+endif()
 
 # Tests never touch the real user folders.
 set(ZOLT_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")

@@ -1,14 +1,13 @@
 # zolt_add_vst3_plugin(<target>
 #     PRODUCT_NAME <bundle name> PLUGIN_NAME <class name> PLUGIN_CODE <four characters> VERSION <x.y.z>
-#     [DESCRIPTION <text>] [PRESETS <folder>] [HELP <folder>] LINK <libraries...>)
+#     [DESCRIPTION <text>] [HELP <folder>] LINK <libraries...>)
 #
 # A VST 3 effect of Zolt Digital (manufacturer code ZOLT, sub-categories "Fx|Reverb") whose
 # createPluginFilter comes from the LINK libraries. The bundle is
 # <binary dir>/<target>_artefacts/Release/VST3/<bundle name>.vst3 with the module in
 # Contents/x86_64-linux/. Its class identifiers follow the rule for a VST 3 that can replace the VST 2
-# edition of the plug-in, so it also writes and reads VST 2 compatible state chunks. Factory preset
-# files in the PRESETS folder, when it exists, are copied to the bundle's Contents/Resources/Presets, and
-# the HELP folder with its language folders to Contents/Resources/Help.
+# edition of the plug-in, so it also writes and reads VST 2 compatible state chunks. The HELP folder with its
+# language folders is copied to Contents/Resources/Help.
 
 set(ZOLT_VST2_BANK_HEADERS "${CMAKE_CURRENT_LIST_DIR}/../plugin/vst2")
 set(ZOLT_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/vst3-exports.map")
@@ -85,7 +84,7 @@ endfunction()
 zolt_use_corrected_vst3_wrapper()
 
 function(zolt_add_vst3_plugin target)
-    cmake_parse_arguments(PLUGIN "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE;VERSION;DESCRIPTION;PRESETS;HELP" "LINK" ${ARGN})
+    cmake_parse_arguments(PLUGIN "" "PRODUCT_NAME;PLUGIN_NAME;PLUGIN_CODE;VERSION;DESCRIPTION;HELP" "LINK" ${ARGN})
 
     juce_add_plugin(${target}
         PRODUCT_NAME "${PLUGIN_PRODUCT_NAME}"
@@ -113,13 +112,6 @@ function(zolt_add_vst3_plugin target)
     # A host may load several plug-ins into one process: the module exports its entry points only.
     target_link_options(${target}_VST3 PRIVATE "LINKER:--version-script=${ZOLT_VST3_EXPORTS}")
     set_property(TARGET ${target}_VST3 APPEND PROPERTY LINK_DEPENDS "${ZOLT_VST3_EXPORTS}")
-
-    if(PLUGIN_PRESETS AND IS_DIRECTORY "${PLUGIN_PRESETS}")
-        add_custom_command(TARGET ${target}_VST3 POST_BUILD
-            COMMAND "${CMAKE_COMMAND}" -E copy_directory "${PLUGIN_PRESETS}"
-                    "$<TARGET_FILE_DIR:${target}_VST3>/../Resources/Presets"
-            VERBATIM)
-    endif()
 
     if(PLUGIN_HELP)
         # Pages of their own at the top, the help pages in a folder per language (en/<page>.html).

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-dependencies.sh
-bash scripts/build.sh -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCHMARKS=OFF
+bash scripts/build.sh -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCHMARKS=OFF -DZOLT_WARNINGS_AS_ERRORS=OFF
 
 bundle_name="Tamberlyn Basic 2.vst3"
 built="build/TamberlynBasic2_artefacts/Release/VST3/$bundle_name"

@@ -121,7 +121,9 @@ TEST_F(TamberlynBasicUITest, ChildrenInTheirOrderWithTheirNamesBoundsAndTexts)
             EXPECT_FALSE(label->isEditable());
         }
         if (auto* client = dynamic_cast<juce::SettableTooltipClient*>(child))
+        {
             EXPECT_EQ(client->getTooltip(), e.tooltip ? e.tooltip : "");
+        }
     }
 
     // The program bar runs from 16 to 496 in the order Plate, Room, Hall, Lush hall.

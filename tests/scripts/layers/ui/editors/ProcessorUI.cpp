@@ -1,0 +1,2 @@
+// The editor base is no product editor: refused.
+#include "product/TamberlynProcessor.h"
