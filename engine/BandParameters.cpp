@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 using namespace reverb_parameters;
 
@@ -35,26 +36,46 @@ ProcessorParameter& BandParameters::getParameter(int field)
 {
     switch (field)
     {
-        case lowCutEnable: return lowCut.enable;
-        case lowCutFrequency: return lowCut.frequency;
-        case lowCutSlope: return lowCut.slope;
-        case lowShelfEnable: return lowShelf.enable;
-        case lowShelfFrequency: return lowShelf.frequency;
-        case lowShelfLevel: return lowShelf.level;
-        case lowShelfSlope: return lowShelf.slope;
-        case peakEnable: return peak.enable;
-        case peakFrequency: return peak.frequency;
-        case peakLevel: return peak.level;
-        case peakBandWidth: return peak.bandWidth;
-        case peakSlope: return peak.slope;
-        case highShelfEnable: return highShelf.enable;
-        case highShelfFrequency: return highShelf.frequency;
-        case highShelfLevel: return highShelf.level;
-        case highShelfSlope: return highShelf.slope;
-        case highCutEnable: return highCut.enable;
-        case highCutFrequency: return highCut.frequency;
-        case highCutSlope: return highCut.slope;
-        default: throw std::out_of_range("Band field");
+        case lowCutEnable:
+            return lowCut.enable;
+        case lowCutFrequency:
+            return lowCut.frequency;
+        case lowCutSlope:
+            return lowCut.slope;
+        case lowShelfEnable:
+            return lowShelf.enable;
+        case lowShelfFrequency:
+            return lowShelf.frequency;
+        case lowShelfLevel:
+            return lowShelf.level;
+        case lowShelfSlope:
+            return lowShelf.slope;
+        case peakEnable:
+            return peak.enable;
+        case peakFrequency:
+            return peak.frequency;
+        case peakLevel:
+            return peak.level;
+        case peakBandWidth:
+            return peak.bandWidth;
+        case peakSlope:
+            return peak.slope;
+        case highShelfEnable:
+            return highShelf.enable;
+        case highShelfFrequency:
+            return highShelf.frequency;
+        case highShelfLevel:
+            return highShelf.level;
+        case highShelfSlope:
+            return highShelf.slope;
+        case highCutEnable:
+            return highCut.enable;
+        case highCutFrequency:
+            return highCut.frequency;
+        case highCutSlope:
+            return highCut.slope;
+        default:
+            throw std::out_of_range("Band field");
     }
 }
 

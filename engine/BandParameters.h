@@ -4,13 +4,14 @@
 #include "engine/ReverberationParameterIds.h"
 #include "processing/TypedProcessorParameter.h"
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
-/** The parameters of one five-band family of the engine's set: the decay shaping (first id 18), the output
-    equaliser (37) or the input equaliser (56). Its 19 parameters have consecutive ids from the family's
-    first id, in the order Low Cut, Low Shelf, Peak, High Shelf, High Cut, each band's fields in the order
-    Enable, Frequency, level (Time or Gain), BandWidth, Slope where it has them. The constructor defines
-    every parameter from the engine's definitions; the owner registers them (forEachParameter). */
+// The parameters of one five-band family of the engine's set: the decay shaping (first id 18), the output
+// equaliser (37) or the input equaliser (56). Its 19 parameters have consecutive ids from the family's
+// first id, in the order Low Cut, Low Shelf, Peak, High Shelf, High Cut, each band's fields in the order
+// Enable, Frequency, level (Time or Gain), BandWidth, Slope where it has them. The constructor defines
+// every parameter from the engine's definitions; the owner registers them (forEachParameter).
 class BandParameters : public ParameterGroup<BandParameters, reverb_parameters::numBandFields>
 {
 public:
@@ -38,10 +39,10 @@ public:
         TypedProcessorParameter<float> slope;
     };
 
-    /** firstId: reverb_parameters::decayBands, outputEqualizer or inputEqualizer. */
+    // firstId: reverb_parameters::decayBands, outputEqualizer or inputEqualizer.
     explicit BandParameters(int firstId);
 
-    /** The parameter of a field (reverb_parameters::BandField); its id is getFirstId() + field. */
+    // The parameter of a field (reverb_parameters::BandField); its id is getFirstId() + field.
     ProcessorParameter& getParameter(int field);
 
     CutBand lowCut;

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 BaseLateReverb::BaseLateReverb()
-    : inputEqualizer(reverb_parameters::inputEqualizer),
-      outputEqualizer(reverb_parameters::outputEqualizer),
+    : inputEqualizer(reverb_parameters::inputEqualizer), outputEqualizer(reverb_parameters::outputEqualizer),
       decayBands(reverb_parameters::decayBands)
 {
     reverb_parameters::define(reverbTime, reverb_parameters::reverbTime);
@@ -40,25 +40,25 @@ Signal32 BaseLateReverb::getEqFrequencyResponse(const std::vector<float>& freque
     const auto enabled = [](const BoolProcessorParameter& p) { return p.getAsFloatValue() != 0.0f; };
 
     // Band by band, the output equaliser's before the input equaliser's.
-    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+    for (const BandParameters* eq : { &outputEqualizer, &inputEqualizer })
         if (enabled(eq->lowCut.enable))
             multiply(Butterworth::evaluateHighPassFilter(frequencies, value(eq->lowCut.frequency),
                                                          order(eq->lowCut.slope), 0.0f));
-    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+    for (const BandParameters* eq : { &outputEqualizer, &inputEqualizer })
         if (enabled(eq->lowShelf.enable))
             multiply(Butterworth::evaluateLowShelfFilter(frequencies, value(eq->lowShelf.level),
                                                          value(eq->lowShelf.frequency), order(eq->lowShelf.slope),
                                                          0.0f));
-    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+    for (const BandParameters* eq : { &outputEqualizer, &inputEqualizer })
         if (enabled(eq->peak.enable))
             multiply(Butterworth::evaluatePeakFilter(frequencies, value(eq->peak.level), value(eq->peak.frequency),
                                                      value(eq->peak.bandWidth), order(eq->peak.slope)));
-    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+    for (const BandParameters* eq : { &outputEqualizer, &inputEqualizer })
         if (enabled(eq->highShelf.enable))
             multiply(Butterworth::evaluateHighShelfFilter(frequencies, value(eq->highShelf.level),
-                                                          value(eq->highShelf.frequency),
-                                                          order(eq->highShelf.slope), 0.0f));
-    for (const BandParameters* eq : {&outputEqualizer, &inputEqualizer})
+                                                          value(eq->highShelf.frequency), order(eq->highShelf.slope),
+                                                          0.0f));
+    for (const BandParameters* eq : { &outputEqualizer, &inputEqualizer })
         if (enabled(eq->highCut.enable))
             multiply(Butterworth::evaluateLowPassFilter(frequencies, value(eq->highCut.frequency),
                                                         order(eq->highCut.slope), 0.0f));

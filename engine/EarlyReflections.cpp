@@ -10,11 +10,13 @@
 #include <cmath>
 #include <vector>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 namespace ids = reverb_parameters;
 
-namespace {
+namespace
+{
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -36,8 +38,8 @@ std::vector<SpeakerPlace> getSpeakerPlaces(const AudioFormat& format)
     return places;
 }
 
-/** Adds a burst of `source` weighted by `gain(n)` to `target` from sample `start` on, for `count` samples,
-    never beyond `length`. */
+// Adds a burst of `source` weighted by `gain(n)` to `target` from sample `start` on, for `count` samples,
+// never beyond `length`.
 template <typename Gain>
 void addBurst(float* target, const float* source, int start, int count, int length, Gain&& gain)
 {
@@ -46,14 +48,14 @@ void addBurst(float* target, const float* source, int start, int count, int leng
         target[index] += gain(index - start, source[index]);
 }
 
-/** Room scale 1 to 5 of a room size in percent. */
+// Room scale 1 to 5 of a room size in percent.
 float roomScaleOf(float roomSizePercent)
 {
     return roomSizePercent / 100.0f * 4.0f + 1.0f;
 }
 
-/** The response length: past the end of the pattern's last burst at this room scale, and at least
-    minimumLength. */
+// The response length: past the end of the pattern's last burst at this room scale, and at least
+// minimumLength.
 int responseLength(const ReflectionPattern& pattern, float roomScale, double fs, int minimumLength)
 {
     // Burst units in seconds per width unit.
@@ -76,8 +78,7 @@ int responseLength(const ReflectionPattern& pattern, float roomScale, double fs,
 
 } // namespace
 
-EarlyReflections::EarlyReflections()
-    : reflectionsPanning(ids::earlyReflectionsPanning)
+EarlyReflections::EarlyReflections() : reflectionsPanning(ids::earlyReflectionsPanning)
 {
     convolver.setLoadDistribution(true, 4);
 
@@ -152,8 +153,8 @@ int EarlyReflections::getLongestResponseLength(double sampleRate, int minimumLen
     roomSize.getFloatParameterRange(smallest, largest);
     int length = minimumLength;
     for (int type = 0; type < numReflectionPatterns; ++type)
-        length = std::max(length, responseLength(getReflectionPattern(type), roomScaleOf(largest), sampleRate,
-                                                 minimumLength));
+        length = std::max(length,
+                          responseLength(getReflectionPattern(type), roomScaleOf(largest), sampleRate, minimumLength));
     return length;
 }
 
@@ -183,13 +184,14 @@ void EarlyReflections::updateEarlyReflections()
     for (int k = 0; k < pattern.numRecords; ++k)
         maxDelay = std::max(maxDelay, pattern.records[k].delayMs);
 
-    std::vector<float> gains = reflectionsPanning.getChannelGains(panning, MathEx::fromDecibel(level.getAsFloatValue()));
+    std::vector<float> gains = reflectionsPanning.getChannelGains(panning,
+                                                                  MathEx::fromDecibel(level.getAsFloatValue()));
 
     // Gaussian noise per (output, input) pair, coloured by the late reverb's equaliser. The fixed seed makes
     // every build with the same settings identical.
     FirFilter shaper;
-    shaper.setImpulseResponse(lateReverb->createEqualizerImpulseResponse(
-        numInputs, MathEx::findNearestPowerOfTwo(static_cast<int>(fs / 25.0))));
+    shaper.setImpulseResponse(lateReverb->createEqualizerImpulseResponse(numInputs, MathEx::findNearestPowerOfTwo(
+                                                                                        static_cast<int>(fs / 25.0))));
     NoiseGenerator noiseGenerator;
     noiseGenerator.initializeGaussian(numInputs, 1.0f, 0.0f, 0);
     std::vector<Signal32> noiseIRs;
@@ -211,8 +213,8 @@ void EarlyReflections::updateEarlyReflections()
     for (int j = 0; j < numOutputs; ++j)
     {
         // The channel gain acts fully on the first reflection and is cancelled on the latest one.
-        const float spreadGain =
-            std::pow(1.0f / std::max(gains[static_cast<std::size_t>(j)], 0.063f), 1.0f / (maxDelay * roomScale));
+        const float spreadGain = std::pow(1.0f / std::max(gains[static_cast<std::size_t>(j)], 0.063f),
+                                          1.0f / (maxDelay * roomScale));
         const float decay = decayPerMs * spreadGain;
         const SpeakerPlace& out = outputs[static_cast<std::size_t>(j)];
 
@@ -235,11 +237,11 @@ void EarlyReflections::updateEarlyReflections()
             {
                 const ReflectionRecord& record = pattern.records[k];
                 const float time = record.delayMs * roomScale;
-                const float amplitude =
-                    std::sqrt(((1.0f - distance) * record.proximityWeight + 1.0f) / static_cast<float>(numInputs))
-                    * (std::pow(decay, time) * 0.01f * MathEx::fromDecibel(record.levelDb) * attenuation
-                       * gains[static_cast<std::size_t>(j)])
-                    * 0.5f;
+                const float amplitude = std::sqrt(((1.0f - distance) * record.proximityWeight + 1.0f)
+                                                  / static_cast<float>(numInputs))
+                                        * (std::pow(decay, time) * 0.01f * MathEx::fromDecibel(record.levelDb)
+                                           * attenuation * gains[static_cast<std::size_t>(j)])
+                                        * 0.5f;
                 const auto start = static_cast<int>(static_cast<double>((time + extraDelay) * 0.001f) * fs);
                 const auto hannLength = static_cast<int>(static_cast<double>(record.width * hannUnit) * fs);
 

@@ -2,7 +2,8 @@
 
 #include "foundation/signals/VectorOperations.h"
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 void FdnDelayLine::allocate(int capacity)
 {

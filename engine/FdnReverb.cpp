@@ -9,9 +9,11 @@
 #include <cmath>
 #include <utility>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
-namespace {
+namespace
+{
 
 namespace ids = reverb_parameters;
 
@@ -75,9 +77,9 @@ void addScaled(const float* source, float weight, float* destination, int n)
 } // namespace
 
 FdnReverb::FdnReverb()
-    : baseDelays{ 0.033333335f, 0.034538586f, 0.035834268f, 0.03723095f,  0.03874092f,  0.04037855f,
-                  0.04216074f,  0.04410751f,  0.046242774f, 0.04859529f,  0.0512f,      0.054099746f,
-                  0.05734767f,  0.061010487f, 0.06517312f,  0.06994536f },
+    : baseDelays { 0.033333335f, 0.034538586f, 0.035834268f, 0.03723095f, 0.03874092f, 0.04037855f,
+                   0.04216074f,  0.04410751f,  0.046242774f, 0.04859529f, 0.0512f,     0.054099746f,
+                   0.05734767f,  0.061010487f, 0.06517312f,  0.06994536f },
       lineSignals(numLines)
 {
     postFilter.setLoadDistribution(true, 4);
@@ -90,14 +92,14 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
     BaseAudioProcessor::setFormat(input, output);
-    if (! acceptsFormats(input, output))
+    if (!acceptsFormats(input, output))
         return false;
 
     numInputChannels = input.getNumChannels();
     numOutputChannels = output.getNumChannels();
     sampleRate = input.sampleRate;
-    mixesChannels = ! (input.speakerIds == output.speakerIds && numInputChannels <= 2);
-    if (! mixesChannels)
+    mixesChannels = !(input.speakerIds == output.speakerIds && numInputChannels <= 2);
+    if (!mixesChannels)
         numNetworkChannels = numInputChannels;
     else
         numNetworkChannels = numOutputChannels <= 2 ? numOutputChannels : 4;
@@ -107,7 +109,7 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     const auto weightsOf = [this](const AudioFormat& format, bool feedsNetwork) {
         if (format.speakerDescriptions.size() != format.speakerIds.size())
             format.updateSpeakerDescriptions();
-        std::vector<SpeakerWeights> weights(format.speakerIds.size(), SpeakerWeights{});
+        std::vector<SpeakerWeights> weights(format.speakerIds.size(), SpeakerWeights {});
         for (size_t s = 0; s < weights.size(); ++s)
         {
             const SpeakerDescription& speaker = *format.speakerDescriptions[s];
@@ -139,9 +141,8 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
     for (int j = 0; j < maxNetworkChannels; ++j)
         for (int i = 0; i < numLines; ++i)
             delayLines[size_t(j)][size_t(i)].allocate(
-                j < numNetworkChannels
-                    ? delayLength(baseDelays, numNetworkChannels, j, i, largestRoom, sampleRate)
-                    : 0);
+                j < numNetworkChannels ? delayLength(baseDelays, numNetworkChannels, j, i, largestRoom, sampleRate)
+                                       : 0);
 
     // Everything below is built from the current values: pending changes are applied with it.
     for (ProcessorParameter* parameter : parameters)
@@ -167,7 +168,7 @@ bool FdnReverb::setFormat(const AudioFormat& input, const AudioFormat& output)
 
 PhaseRandomization::DesignAhead FdnReverb::designAhead(const AudioFormat& input, const AudioFormat& output)
 {
-    if (! acceptsFormats(input, output))
+    if (!acceptsFormats(input, output))
         return {};
     return PhaseRandomization::designAhead(output.getNumChannels(), input.sampleRate, postFilterSeconds,
                                            postFilterSlope, postFilterSeed);
@@ -226,7 +227,7 @@ Signal32 FdnReverb::process(const Signal32& input, bool bypass)
     for (int offset = 0; offset < numSamples; offset += frameLength)
         processTailFrame(networkInput, offset, std::min(frameLength, numSamples - offset));
 
-    if (! mixesChannels)
+    if (!mixesChannels)
         return postFilter.process(tail);
     upMixSignal(tail, numSamples);
     return postFilter.process(upMixed);
@@ -279,7 +280,7 @@ void FdnReverb::updateState()
     for (int id = 0; id < numIds; ++id)
     {
         ProcessorParameter* parameter = parameters[size_t(id)];
-        if (parameter == nullptr || ! parameter->changed.exchange(false))
+        if (parameter == nullptr || !parameter->changed.exchange(false))
             continue;
         if (id == ids::reverbTime || id == ids::freeze || (id >= ids::decayBands && id < ids::outputEqualizer))
             gainsChanged = true;
@@ -338,8 +339,8 @@ void FdnReverb::updateGains()
         lineGains[line] = frozen ? mixingGain : mixingGain * MathEx::reverbTimeToGain(reverbSeconds, seconds);
 
         const float lowGain = mixingGain * MathEx::reverbTimeToGain(lowSeconds, seconds);
-        lowShelves[line].setFilter(numNetworkChannels, IirCoefficients::createLowShelf(
-                                                           lowFrequency, lowGain / lineGains[line], sampleRate));
+        lowShelves[line].setFilter(
+            numNetworkChannels, IirCoefficients::createLowShelf(lowFrequency, lowGain / lineGains[line], sampleRate));
         const float highGain = mixingGain * MathEx::reverbTimeToGain(highSeconds, seconds);
         highShelves[line].setFilter(numNetworkChannels, IirCoefficients::createHighShelf(
                                                             highFrequency, highGain / lineGains[line], sampleRate));
@@ -415,8 +416,8 @@ void FdnReverb::processTailFrame(const Signal32& frame, int offset, int n)
 {
     const int numChannels = numNetworkChannels;
     const bool frozen = freeze.value.load();
-    const bool lowShelfOn = ! frozen && decayBands.lowShelf.enable.value.load();
-    const bool highShelfOn = ! frozen && decayBands.highShelf.enable.value.load();
+    const bool lowShelfOn = !frozen && decayBands.lowShelf.enable.value.load();
+    const bool highShelfOn = !frozen && decayBands.highShelf.enable.value.load();
 
     shelfScratch.ensureDimensions(numChannels, n);
     lineScratch.ensureDimensions(1, n);
@@ -451,7 +452,7 @@ void FdnReverb::processTailFrame(const Signal32& frame, int offset, int n)
         vo::copy(lineSignals[numLines - 1].getReadPointer(j), tail.getWritePointer(j) + offset, n);
 
     // A frozen reverb takes no new input: the tail circulates unchanged.
-    if (! frozen)
+    if (!frozen)
         for (int j = 0; j < numChannels; ++j)
         {
             const float* x = frame.getReadPointer(j) + offset;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <set>
 
-namespace zolt::audio {
-namespace {
+namespace zolt::audio
+{
+namespace
+{
 
 // The LFE speaker is recognised by its positive cut-off; a cut-off that is not a number counts as LFE too.
 bool isLowFrequencySpeaker(const SpeakerDescription& speaker)
@@ -70,13 +72,13 @@ std::vector<float> Panning::getSpeakersOnAxis(int speakerIndex, int axis)
         if (isLowFrequencySpeaker(i))
             continue;
         // The line runs along the axis: the other two coordinates must match exactly.
-        const bool onLine = axis == 0 ? (i.y == s.y && i.z == s.z)
-                          : axis == 1 ? (i.x == s.x && i.z == s.z)
-                                      : (i.x == s.x && i.y == s.y);
+        const bool onLine = axis == 0   ? (i.y == s.y && i.z == s.z)
+                            : axis == 1 ? (i.x == s.x && i.z == s.z)
+                                        : (i.x == s.x && i.y == s.y);
         if (onLine)
             coordinates.insert(coordinate(i, axis));
     }
-    return {coordinates.begin(), coordinates.end()};
+    return { coordinates.begin(), coordinates.end() };
 }
 
 std::vector<float> Panning::getChannelGains(float level, float panX, float panY, float panZ, float divergenceX,
@@ -92,9 +94,9 @@ void Panning::getChannelGains(float level, float panX, float panY, float panZ, f
 {
     ensureSpacings();
 
-    const std::array<float, 3> panPosition{panX * 0.01f, panY * 0.01f, panZ * 0.01f};
-    const std::array<float, 3> halfWidth{divergenceX * 0.01f + 1.0f, divergenceY * 0.01f + 1.0f,
-                                         divergenceZ * 0.01f + 1.0f};
+    const std::array<float, 3> panPosition { panX * 0.01f, panY * 0.01f, panZ * 0.01f };
+    const std::array<float, 3> halfWidth { divergenceX * 0.01f + 1.0f, divergenceY * 0.01f + 1.0f,
+                                           divergenceZ * 0.01f + 1.0f };
 
     gains.assign(format.speakerDescriptions.size(), 0.0f);
     for (size_t i = 0; i < gains.size(); ++i)
@@ -106,7 +108,7 @@ void Panning::getChannelGains(float level, float panX, float panY, float panZ, f
             continue;
         }
 
-        std::array<float, 3> axisGain{};
+        std::array<float, 3> axisGain {};
         for (int axis = 0; axis < 3; ++axis)
         {
             const float window = std::max(halfWidth[axis], spacings[i][static_cast<size_t>(axis)]);

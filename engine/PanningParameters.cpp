@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 PanningParameters::PanningParameters(int firstId_) : ParameterGroup(firstId_)
 {

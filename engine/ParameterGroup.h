@@ -2,18 +2,19 @@
 
 #include "processing/TypedProcessorParameter.h"
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
-/** What the engine's groups of parameters share (BandParameters, PanningParameters): numFields parameters with
-    consecutive ids from the group's first id, the parameter of field f having the id first + f. The group
-    defines them; its owner registers them (forEachParameter). Group provides getParameter (int field). */
+// What the engine's groups of parameters share (BandParameters, PanningParameters): numFields parameters with
+// consecutive ids from the group's first id, the parameter of field f having the id first + f. The group
+// defines them; its owner registers them (forEachParameter). Group provides getParameter (int field).
 template <typename Group, int numFields>
 class ParameterGroup
 {
 public:
     int getFirstId() const { return firstId; }
 
-    /** Calls f(id, ProcessorParameter&) for the group's parameters in id order. */
+    // Calls f(id, ProcessorParameter&) for the group's parameters in id order.
     template <typename Function>
     void forEachParameter(Function&& f)
     {

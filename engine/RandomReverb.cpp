@@ -18,11 +18,12 @@
 #include <tuple>
 #include <utility>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 namespace ids = reverb_parameters;
 
-/** The windows of one frame geometry, one channel each: every channel of a side uses the same window. */
+// The windows of one frame geometry, one channel each: every channel of a side uses the same window.
 struct SpectralWindows
 {
     Signal32 analysis;
@@ -30,14 +31,15 @@ struct SpectralWindows
     Signal32 synthesis;
 };
 
-namespace {
+namespace
+{
 
-constexpr double stateUpdateInterval = 0.1;  // seconds of processed audio between state updates
+constexpr double stateUpdateInterval = 0.1; // seconds of processed audio between state updates
 constexpr double pi = 3.14159265358979323846;
 
 int roundHalfToEven(double value)
 {
-    return static_cast<int>(std::nearbyint(value));  // the default rounding mode rounds halves to even
+    return static_cast<int>(std::nearbyint(value)); // the default rounding mode rounds halves to even
 }
 
 bool hasSamples(const Signal32& signal)
@@ -63,14 +65,14 @@ void zeroSamples(Signal32& signal)
         std::fill_n(signal.getWritePointer(c), signal.getNumSamples(), 0.0f);
 }
 
-/** Gives `state` the shape and samples of `source`, in its own storage when that is large enough. */
+// Gives `state` the shape and samples of `source`, in its own storage when that is large enough.
 void restartFrom(const Signal32& source, Signal32& state)
 {
     state.ensureDimensions(source.getNumChannels(), source.getNumSamples());
     copySamples(source, state);
 }
 
-/** The frequency of each bin of a transform of fftSize points at the sample rate. */
+// The frequency of each bin of a transform of fftSize points at the sample rate.
 std::vector<float> getBinFrequencies(double sampleRate, int fftSize)
 {
     std::vector<float> frequencies(static_cast<std::size_t>(fftSize / 2 + 1));
@@ -79,7 +81,7 @@ std::vector<float> getBinFrequencies(double sampleRate, int fftSize)
     return frequencies;
 }
 
-/** Storage for one channel of `capacity` samples under `signal`, which keeps its shape (not its samples). */
+// Storage for one channel of `capacity` samples under `signal`, which keeps its shape (not its samples).
 void reserveSamples(Signal32& signal, int capacity)
 {
     const auto& data = signal.getData();
@@ -91,11 +93,11 @@ void reserveSamples(Signal32& signal, int capacity)
 }
 
 std::mutex frequencyScaleMapsMutex; // constant-initialised and trivially destroyed
-std::mutex spectralWindowsMutex;     // as is this one
+std::mutex spectralWindowsMutex;    // as is this one
 
-/** The maps from bins to log points and back for a sample rate. They cost thousands of small allocations to
-    build and never change, so each geometry is built once while the library (the plug-in's module) is
-    loaded, and shared. */
+// The maps from bins to log points and back for a sample rate. They cost thousands of small allocations to
+// build and never change, so each geometry is built once while the library (the plug-in's module) is
+// loaded, and shared.
 std::pair<std::shared_ptr<const MapScale>, std::shared_ptr<const MapScale>>
 getFrequencyScaleMaps(double sampleRate, int numBins, int numLogPoints)
 {
@@ -112,18 +114,16 @@ getFrequencyScaleMaps(double sampleRate, int numBins, int numLogPoints)
     const double nyquist = sampleRate / 2.0;
     const double logNyquist = mapping.forward(nyquist);
     auto toLog = std::make_shared<MapScale>();
-    toLog->createInterpolationMap(numBins, numLogPoints, [&](double p) {
-        return (mapping.inverse(p * logNyquist) - 1.0) / (nyquist - 1.0);
-    });
+    toLog->createInterpolationMap(numBins, numLogPoints,
+                                  [&](double p) { return (mapping.inverse(p * logNyquist) - 1.0) / (nyquist - 1.0); });
     auto fromLog = std::make_shared<MapScale>();
-    fromLog->createInterpolationMap(numLogPoints, numBins, [&](double q) {
-        return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist;
-    });
+    fromLog->createInterpolationMap(numLogPoints, numBins,
+                                    [&](double q) { return mapping.forward(1.0 + q * (nyquist - 1.0)) / logNyquist; });
     return cache->emplace(key, Maps(std::move(toLog), std::move(fromLog))).first->second;
 }
 
-/** The windows of a frame geometry. They never change, so each geometry's are made once while the library
-    is loaded, and shared. */
+// The windows of a frame geometry. They never change, so each geometry's are made once while the library
+// is loaded, and shared.
 std::shared_ptr<const SpectralWindows> getSpectralWindows(int frameSize, int fftSize)
 {
     static std::map<std::pair<int, int>, std::shared_ptr<const SpectralWindows>> cacheOfLibrary;
@@ -153,8 +153,8 @@ std::shared_ptr<const SpectralWindows> getSpectralWindows(int frameSize, int fft
     return cache->emplace(key, std::move(windows)).first->second;
 }
 
-/** Centred convolution of one channel with a symmetric kernel of odd length, the ends extended by their edge
-    samples: y[k] = sum over m of kernel[m] x x[k + centre - m], indices clamped to the signal. */
+// Centred convolution of one channel with a symmetric kernel of odd length, the ends extended by their edge
+// samples: y[k] = sum over m of kernel[m] x x[k + centre - m], indices clamped to the signal.
 void convolveCentred(const std::vector<float>& kernel, const float* x, float* y, int n, Signal32& scratch)
 {
     const int length = static_cast<int>(kernel.size());
@@ -184,8 +184,7 @@ void convolveCentred(const std::vector<float>& kernel, const float* x, float* y,
 
 } // namespace
 
-RandomReverb::RandomReverb()
-    : reverbPanning(ids::reverbPanning)
+RandomReverb::RandomReverb() : reverbPanning(ids::reverbPanning)
 {
     ids::define(swirl, ids::swirl);
     ids::define(bloom, ids::bloom);
@@ -219,7 +218,7 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
 {
     std::lock_guard<std::recursive_mutex> lock(processingMutex);
 
-    if (! BaseAudioProcessor::setFormat(input, output))
+    if (!BaseAudioProcessor::setFormat(input, output))
         return false;
     if (input.sampleRate != output.sampleRate || input.speakerIds.empty() || output.speakerIds.empty())
         return false;
@@ -236,11 +235,11 @@ bool RandomReverb::setFormat(const AudioFormat& input, const AudioFormat& output
 
     // The frequency maps and windows, shared by every instance, take milliseconds to make the first time in a
     // process: a helper makes (or finds) them while the buffers are made.
-    auto sharedTables = vlib::runAlongside(
-        [sampleRate = sampleRate, numBins = numBins, numLogPoints = numLogPoints, frameSize = frameSize, fftSize = fftSize] {
-            return std::make_pair(getFrequencyScaleMaps(sampleRate, numBins, numLogPoints),
-                                  getSpectralWindows(frameSize, fftSize));
-        });
+    auto sharedTables = vlib::runAlongside([sampleRate = sampleRate, numBins = numBins, numLogPoints = numLogPoints,
+                                            frameSize = frameSize, fftSize = fftSize] {
+        return std::make_pair(getFrequencyScaleMaps(sampleRate, numBins, numLogPoints),
+                              getSpectralWindows(frameSize, fftSize));
+    });
 
     restartNoise(noiseSeed ? *noiseSeed : static_cast<unsigned int>(std::rand()));
 
@@ -403,7 +402,6 @@ void RandomReverb::updateSwirlFilter(float s)
         smoothingKernel = { 1.0f };
         sharpeningKernel = { s / 100.0f, 1.0f - s / 50.0f, s / 100.0f };
     }
-
 }
 
 void RandomReverb::generateNoiseSpectrum()
@@ -488,7 +486,7 @@ void RandomReverb::takeChangedFlags()
 
 void RandomReverb::updateState()
 {
-    if (processedTime - lastUpdateTime <= stateUpdateInterval && curves != nullptr && ! updateDue)
+    if (processedTime - lastUpdateTime <= stateUpdateInterval && curves != nullptr && !updateDue)
         return;
     updateDue = false;
 
@@ -506,7 +504,7 @@ void RandomReverb::updateState()
     bool equalizerChanged = false;
     for (int id = ids::outputEqualizer; id < ids::inputEqualizer + ids::numBandFields; ++id)
         equalizerChanged = equalizerChanged || changedFlags.test(static_cast<std::size_t>(id));
-    if (! swirlChanged && wantsLogDomain == logDomain && ! decayChanged && ! equalizerChanged && curves != nullptr)
+    if (!swirlChanged && wantsLogDomain == logDomain && !decayChanged && !equalizerChanged && curves != nullptr)
         return;
 
     // The frame under way was completed before this update: it ends with the state it started with.
@@ -525,7 +523,7 @@ std::shared_ptr<const RandomReverb::Curves> RandomReverb::makeCurves() const
 }
 
 std::shared_ptr<const RandomReverb::Curves> RandomReverb::makeCurves(const TailOnsetGeometry& geometry,
-                                                                      float swirlValue) const
+                                                                     float swirlValue) const
 {
     const std::vector<float> frequencies = getBinFrequencies(geometry.sampleRate, geometry.fftSize);
     auto made = std::make_shared<Curves>();
@@ -561,8 +559,7 @@ void RandomReverb::adoptCurves(std::shared_ptr<const Curves> newCurves)
         if (hasSamples(magnitudeState))
         {
             const MapScale& map = logDomain ? *toLogScale : *fromLogScale;
-            rescaledState.ensureDimensions(magnitudeState.getNumChannels(),
-                                           static_cast<int>(map.getEntries().size()));
+            rescaledState.ensureDimensions(magnitudeState.getNumChannels(), static_cast<int>(map.getEntries().size()));
             map.apply(magnitudeState, rescaledState);
             std::swap(magnitudeState, rescaledState);
         }
@@ -639,7 +636,7 @@ void RandomReverb::spreadWork(int blockSize)
     const int blocksBeforeOutput = (outputQueue.getNumSamples() - blockSize) / blockSize + 1;
 
     const int frameSteps = frameStage == noFrame ? 0 : getNumFrameStages() - frameStage;
-    const int noiseSteps = ! needsNoiseSpectrum() ? 0 : getNumNoiseStages() - (noiseStage == noFrame ? 0 : noiseStage);
+    const int noiseSteps = !needsNoiseSpectrum() ? 0 : getNumNoiseStages() - (noiseStage == noFrame ? 0 : noiseStage);
     const int steps = std::max(ceilingOf(frameSteps, std::min(blocksBeforeNextFrame, blocksBeforeOutput)),
                                ceilingOf(frameSteps + noiseSteps, blocksBeforeNextFrame));
 
@@ -737,7 +734,7 @@ int RandomReverb::runFrameStage(bool pair)
         const int step = spectralStage - 1;
         const bool wide = frameSettings.spread > 100.0f;
         const bool slow = step >= 3;
-        if (wide || ! slow)
+        if (wide || !slow)
         {
             if (step % 3 == 0)
                 followMagnitudes(inputMagnitudes, wide, slow, frameSettings);
@@ -814,7 +811,7 @@ void RandomReverb::shapeNoise(const ComplexSignal32& noise, ComplexSignal32& out
             y[k] = source[k] * e[k];
     }
 
-    if (! wide)
+    if (!wide)
         return;
 
     // Above 100 % spread, a component of opposite polarity left and right, growing with the gap between the
@@ -863,24 +860,24 @@ void RandomReverb::followMagnitudes(const Signal32& magnitudes, bool wide, bool 
 
     const float time = settings.reverbTime;
     const bool frozen = settings.frozen;
-    const float buildUpGain =
-        MathEx::reverbTimeToGain((settings.roomSize / 100.0f) * ((settings.bloom / 100.0f) * 0.8f), hopTime);
+    const float buildUpGain = MathEx::reverbTimeToGain(
+        (settings.roomSize / 100.0f) * ((settings.bloom / 100.0f) * 0.8f), hopTime);
     const float decayGain = MathEx::reverbTimeToGain(time, hopTime);
 
     // The fast envelope's step maps the magnitudes to the log scale; the slow one's, next, reads them there.
     const Signal32* current = &magnitudes;
     if (logDomain)
     {
-        if (! slow)
+        if (!slow)
             toLogScale->apply(magnitudes, logMagnitudes);
         current = &logMagnitudes;
     }
     const int n = current->getNumSamples();
 
     // An envelope that never ran, or whose scale changed, starts at the current input.
-    if (! slow && ! haveSameShape(magnitudeState, *current))
+    if (!slow && !haveSameShape(magnitudeState, *current))
         restartFrom(*current, magnitudeState);
-    if (! slow && ! haveSameShape(wideMagnitudeState, *current))
+    if (!slow && !haveSameShape(wideMagnitudeState, *current))
         restartFrom(*current, wideMagnitudeState);
     if (frozen)
         return;
@@ -930,7 +927,7 @@ void RandomReverb::makeEnvelope(Signal32& envelope, bool slow, int half, const F
         e[k] = (e[k] * frameDecay) * equalizer[k];
 
     // Sharpening reads the neighbouring bins: it runs once both halves are there.
-    if (! slow && half == 1 && settings.swirl < 0.0f)
+    if (!slow && half == 1 && settings.swirl < 0.0f)
     {
         convolveCentred(sharpeningKernel, e, e, numBins, kernelScratch);
         for (int k = 0; k < numBins; ++k)
@@ -949,7 +946,7 @@ std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Sig
         result.emplace_back(noise.getNumChannels(), length, 0.0f);
 
     const auto geometry = std::atomic_load(&tailOnsetGeometry);
-    if (! geometry || length == 0)
+    if (!geometry || length == 0)
         return result;
 
     const int hop = geometry->hopSize;
@@ -957,8 +954,8 @@ std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Sig
     const double fs = geometry->sampleRate;
 
     const float room = roomSize.getAsFloatValue();
-    const float buildUpGain = MathEx::reverbTimeToGain(
-        (room / 100.0f) * ((bloom.getAsFloatValue() / 100.0f) * 0.8f), geometry->hopTime);
+    const float buildUpGain = MathEx::reverbTimeToGain((room / 100.0f) * ((bloom.getAsFloatValue() / 100.0f) * 0.8f),
+                                                       geometry->hopTime);
     Panning panning = geometry->panning;
     const std::vector<float> gains = reverbPanning.getChannelGains(panning, 1.0f);
     const float roomScale = room / 100.0f * 4.0f + 1.0f;
@@ -973,8 +970,8 @@ std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Sig
         const SpeakerPosition& out = geometry->outputs[o];
         if (out.isLfe)
             continue;
-        const float amplitude = std::sqrt(1.0f / static_cast<float>(frame * numInputSpeakers))
-                                * (2.0f * gains[o]) * (1.0f - buildUpGain);
+        const float amplitude = std::sqrt(1.0f / static_cast<float>(frame * numInputSpeakers)) * (2.0f * gains[o])
+                                * (1.0f - buildUpGain);
         const int available = std::min(length, noiseIRs[o].getNumSamples());
         const int onsetEnd = std::min(hop + frame, available);
         const int numChannels = std::min(result[o].getNumChannels(), numInputSpeakers);
@@ -989,10 +986,10 @@ std::vector<Signal32> RandomReverb::getEarlyReflectionsIRs(const std::vector<Sig
             const float dy = out.y - in.y;
             const float dz = out.z - in.z;
             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const int onset = std::max(roundHalfToEven((static_cast<double>(distance * 0.015f) * fs
-                                                        + static_cast<double>(frame) * 0.2)
-                                                       * static_cast<double>(onsetScale)),
-                                       0);
+            const int onset = std::max(
+                roundHalfToEven((static_cast<double>(distance * 0.015f) * fs + static_cast<double>(frame) * 0.2)
+                                * static_cast<double>(onsetScale)),
+                0);
 
             const float* source = noiseIRs[o].getReadPointer(i);
             float* target = result[o].getWritePointer(i);

@@ -1,8 +1,9 @@
 #pragma once
 
-/** Parameter ids of the reverb engine. The engine, both late reverbs and the early reflections address
-    every parameter they share by these numbers, and presets and stored state carry them. */
-namespace zolt::audio::reverb_parameters {
+// Parameter ids of the reverb engine. The engine, both late reverbs and the early reflections address
+// every parameter they share by these numbers, and presets and stored state carry them.
+namespace zolt::audio::reverb_parameters
+{
 
 enum Id : int
 {
@@ -36,7 +37,7 @@ enum Id : int
     earlyReflectionsPanning = 87
 };
 
-/** Offsets of the fields of one five-band family from the family's first id. */
+// Offsets of the fields of one five-band family from the family's first id.
 enum BandField : int
 {
     lowCutEnable = 0,
@@ -61,7 +62,7 @@ enum BandField : int
     numBandFields
 };
 
-/** Offsets of the fields of one panning group from the group's first id; axes are 0 x, 1 y, 2 z. */
+// Offsets of the fields of one panning group from the group's first id; axes are 0 x, 1 y, 2 z.
 enum PanningField : int
 {
     leftRightPan = 0,
@@ -73,7 +74,7 @@ enum PanningField : int
     numPanningFields
 };
 
-/** Number of parameters of the reduced (ids 0 to 55) and of the full set (ids 0 to 92). */
+// Number of parameters of the reduced (ids 0 to 55) and of the full set (ids 0 to 92).
 constexpr int reducedSetSize = 56;
 constexpr int fullSetSize = 93;
 

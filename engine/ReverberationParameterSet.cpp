@@ -3,8 +3,10 @@
 #include <array>
 #include <stdexcept>
 
-namespace zolt::audio::reverb_parameters {
-namespace {
+namespace zolt::audio::reverb_parameters
+{
+namespace
+{
 
 constexpr int linear = 0;
 constexpr int logarithmic = 1;
@@ -49,7 +51,7 @@ ParameterDefinition makeChoice(int id, ParameterKind kind, std::string name, std
     return d;
 }
 
-/** Defaults of one band of a five-band family; fields the band lacks are ignored. */
+// Defaults of one band of a five-band family; fields the band lacks are ignored.
 struct BandDefaults
 {
     bool enabled;
@@ -59,7 +61,7 @@ struct BandDefaults
     float slope;
 };
 
-/** What differs between the decay family and the two equalisers. */
+// What differs between the decay family and the two equalisers.
 struct FamilyTraits
 {
     int firstId;
@@ -69,12 +71,12 @@ struct FamilyTraits
     float levelMin, levelMax;
     std::string slopeUnit;
     float slopeMin, slopeMax, peakSlopeMin;
-    std::array<BandDefaults, 5> defaults;  // Low Cut, Low Shelf, Peak, High Shelf, High Cut
+    std::array<BandDefaults, 5> defaults; // Low Cut, Low Shelf, Peak, High Shelf, High Cut
 };
 
 void addFamily(std::vector<ParameterDefinition>& table, const FamilyTraits& f)
 {
-    static const std::array<std::string, 5> bandNames{"Low Cut", "Low Shelf", "Peak", "High Shelf", "High Cut"};
+    static const std::array<std::string, 5> bandNames { "Low Cut", "Low Shelf", "Peak", "High Shelf", "High Cut" };
 
     int id = f.firstId;
     for (int band = 0; band < 5; ++band)
@@ -106,13 +108,14 @@ void addFamily(std::vector<ParameterDefinition>& table, const FamilyTraits& f)
 
 void addPanning(std::vector<ParameterDefinition>& table, int firstId, const std::string& prefix)
 {
-    static const std::array<std::string, 3> axes{"Left/Right", "Back/Front", "Bottom/Top"};
+    static const std::array<std::string, 3> axes { "Left/Right", "Back/Front", "Bottom/Top" };
     for (int axis = 0; axis < 3; ++axis)
     {
         const int panId = firstId + leftRightPan + axis;
         const int divergenceId = firstId + leftRightDivergence + axis;
         table[panId] = makeFloat(panId, prefix + axes[axis] + " Pan", "%", -100.0f, 100.0f, 0.0f, 1);
-        table[divergenceId] = makeFloat(divergenceId, prefix + axes[axis] + " Divergence", "%", 0.0f, 100.0f, 100.0f, 1);
+        table[divergenceId] = makeFloat(divergenceId, prefix + axes[axis] + " Divergence", "%", 0.0f, 100.0f, 100.0f,
+                                        1);
     }
 }
 
@@ -126,12 +129,12 @@ std::vector<ParameterDefinition> makeFullSet()
     t[reverbMute] = makeSwitch(reverbMute, "Reverb Mute", false);
     t[earlyReflectionsBoost] = makeFloat(earlyReflectionsBoost, "ER Boost", "dB", -48.0f, 18.0f, 0.0f, 1);
     t[earlyReflectionsMute] = makeSwitch(earlyReflectionsMute, "ER Mute", false);
-    t[algorithm] = makeChoice(algorithm, ParameterKind::algorithmChoice, "Algorithm", {"Zoziz Oriz", "Razare Ziva"},
+    t[algorithm] = makeChoice(algorithm, ParameterKind::algorithmChoice, "Algorithm", { "Zoziz Oriz", "Razare Ziva" },
                               static_cast<int>(ReverbAlgorithm::vividHall));
     t[earlyReflectionsType] = makeChoice(
         earlyReflectionsType, ParameterKind::earlyReflectionsTypeChoice, "EarlyReflectionsType",
-        {"Room", "Hall (near)", "Hall (middle)", "Hall (far)", "Chamber", "Mono plate", "Stereo plate", "Outdoor",
-         "Digital 1 (short)", "Digital 2 (long)", "Tiled", "Wide (short)", "Wide (medium)", "Wide (long)", "Reverse"},
+        { "Room", "Hall (near)", "Hall (middle)", "Hall (far)", "Chamber", "Mono plate", "Stereo plate", "Outdoor",
+          "Digital 1 (short)", "Digital 2 (long)", "Tiled", "Wide (short)", "Wide (medium)", "Wide (long)", "Reverse" },
         static_cast<int>(EarlyReflectionsType::wideMedium));
     t[reverbTime] = makeFloat(reverbTime, "Reverb Time", "s", 0.1f, 32.0f, 2.0f, 1);
     t[freeze] = makeSwitch(freeze, "Freeze", false);
@@ -144,25 +147,34 @@ std::vector<ParameterDefinition> makeFullSet()
     t[modulationRate] = makeFloat(modulationRate, "Modulation Rate", "Hz", 0.1f, 5.0f, 1.0f, 1);
     t[modulationDepth] = makeFloat(modulationDepth, "Modulation Depth", "%", 0.0f, 100.0f, 0.0f, 1);
 
-    addFamily(t, {decayBands, "Decay ", "Time", "%", 50.0f, 200.0f, "%/oct.", 10.0f, 99.0f, 25.0f,
-                  {{{false, 20.0f, 0.0f, 0.0f, 50.0f},
-                    {false, 200.0f, 100.0f, 0.0f, 50.0f},
-                    {false, 2000.0f, 100.0f, 1.0f, 75.0f},
-                    {false, 5000.0f, 75.0f, 0.0f, 50.0f},
-                    {true, 3500.0f, 0.0f, 0.0f, 50.0f}}}});
+    addFamily(t, { decayBands,
+                   "Decay ",
+                   "Time",
+                   "%",
+                   50.0f,
+                   200.0f,
+                   "%/oct.",
+                   10.0f,
+                   99.0f,
+                   25.0f,
+                   { { { false, 20.0f, 0.0f, 0.0f, 50.0f },
+                       { false, 200.0f, 100.0f, 0.0f, 50.0f },
+                       { false, 2000.0f, 100.0f, 1.0f, 75.0f },
+                       { false, 5000.0f, 75.0f, 0.0f, 50.0f },
+                       { true, 3500.0f, 0.0f, 0.0f, 50.0f } } } });
 
-    const std::array<BandDefaults, 5> equalizerDefaults{{{false, 20.0f, 0.0f, 0.0f, 24.0f},
-                                                         {false, 200.0f, 0.0f, 0.0f, 12.0f},
-                                                         {false, 2000.0f, 0.0f, 1.0f, 12.0f},
-                                                         {false, 2000.0f, 0.0f, 0.0f, 12.0f},
-                                                         {true, 3500.0f, 0.0f, 0.0f, 12.0f}}};
-    addFamily(t, {outputEqualizer, "EQ ", "Gain", "dB", -12.0f, 12.0f, "dB/oct.", 3.0f, 48.0f, 3.0f,
-                  equalizerDefaults});
+    const std::array<BandDefaults, 5> equalizerDefaults { { { false, 20.0f, 0.0f, 0.0f, 24.0f },
+                                                            { false, 200.0f, 0.0f, 0.0f, 12.0f },
+                                                            { false, 2000.0f, 0.0f, 1.0f, 12.0f },
+                                                            { false, 2000.0f, 0.0f, 0.0f, 12.0f },
+                                                            { true, 3500.0f, 0.0f, 0.0f, 12.0f } } };
+    addFamily(t,
+              { outputEqualizer, "EQ ", "Gain", "dB", -12.0f, 12.0f, "dB/oct.", 3.0f, 48.0f, 3.0f, equalizerDefaults });
 
     std::array<BandDefaults, 5> inputDefaults = equalizerDefaults;
     inputDefaults[4].enabled = false;
-    addFamily(t, {inputEqualizer, "In-EQ ", "Gain", "dB", -12.0f, 12.0f, "dB/oct.", 3.0f, 48.0f, 3.0f,
-                  inputDefaults});
+    addFamily(t,
+              { inputEqualizer, "In-EQ ", "Gain", "dB", -12.0f, 12.0f, "dB/oct.", 3.0f, 48.0f, 3.0f, inputDefaults });
     // The input equaliser's Low Cut Slope is shown without a decimal digit, unlike its siblings.
     t[inputEqualizer + lowCutSlope].decimals = 0;
 
@@ -177,7 +189,7 @@ std::vector<ParameterDefinition> makeReducedSet(const std::vector<ParameterDefin
     std::vector<ParameterDefinition> t = full;
     t[spread].name = "Stereo Spread";
     for (int id = inputEqualizer; id < inputEqualizer + numBandFields; ++id)
-        t[id] = ParameterDefinition{};
+        t[id] = ParameterDefinition {};
     return t;
 }
 

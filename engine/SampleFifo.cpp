@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace zolt::audio {
+namespace zolt::audio
+{
 
 void SampleFifo::configure(int numChannels, int capacity)
 {
@@ -63,7 +64,8 @@ void SampleFifo::add(const Signal32& block, int numSamples)
         }
         const float* source = block.getReadPointer(static_cast<int>(c));
         std::memcpy(row + span.start, source, sizeof(float) * static_cast<std::size_t>(span.beforeWrap));
-        std::memcpy(row, source + span.beforeWrap, sizeof(float) * static_cast<std::size_t>(numSamples - span.beforeWrap));
+        std::memcpy(row, source + span.beforeWrap,
+                    sizeof(float) * static_cast<std::size_t>(numSamples - span.beforeWrap));
     }
 }
 

@@ -14,12 +14,12 @@
 namespace zolt
 {
 
-/** How one entry of a property container is shown and edited in a settings dialog. The property
-    editor builds one row per representation and writes edited values back under `id`. */
+// How one entry of a property container is shown and edited in a settings dialog. The property
+// editor builds one row per representation and writes edited values back under `id`.
 class BasePropertyRepresentation
 {
 public:
-    /** Row kinds returned by getType(). */
+    // Row kinds returned by getType().
     enum Type
     {
         textEditor = 0,
@@ -37,7 +37,7 @@ public:
     std::string name; // the label; a header's text; a button's glyph
 };
 
-/** A text field, or an editable choice box when presets are given. */
+// A text field, or an editable choice box when presets are given.
 class TextEditorRepresentation : public BasePropertyRepresentation
 {
 public:
@@ -49,8 +49,8 @@ public:
     std::list<std::string> presets;
 };
 
-/** A choice box over (value, label) pairs; the typed subclass converts between a chosen value
-    and the property's Variant. */
+// A choice box over (value, label) pairs; the typed subclass converts between a chosen value
+// and the property's Variant.
 class MultipleChoiceBase : public BasePropertyRepresentation
 {
 public:
@@ -58,16 +58,16 @@ public:
 
     int getType() const override;
 
-    /** A Variant holding the choice value as the property's type. */
+    // A Variant holding the choice value as the property's type.
     virtual Variant convertToVariant(int value) const = 0;
 
-    /** The choice value the container holds under `id`; 0 when it is missing or of another type. */
+    // The choice value the container holds under `id`; 0 when it is missing or of another type.
     virtual int getChoiceId(PropertyContainer* container) const = 0;
 
     std::vector<std::pair<int, std::string>> choices;
 };
 
-/** A choice row for a property of type T (int, bool or an int-sized enumeration). */
+// A choice row for a property of type T (int, bool or an int-sized enumeration).
 template <typename T>
 class MultipleChoiceRepresentation : public MultipleChoiceBase
 {
@@ -94,7 +94,7 @@ public:
     }
 };
 
-/** A button that runs a callback when clicked; its name is the icon-font glyph it shows. */
+// A button that runs a callback when clicked; its name is the icon-font glyph it shows.
 class ButtonRepresentation : public BasePropertyRepresentation
 {
 public:
@@ -105,7 +105,7 @@ public:
     std::function<void()> onClick;
 };
 
-/** A section header: a bold label without a control. */
+// A section header: a bold label without a control.
 class HeaderRepresentation : public BasePropertyRepresentation
 {
 public:

@@ -3,7 +3,7 @@
 namespace zolt
 {
 
-/** Maps between a value and its coordinate on an axis. */
+// Maps between a value and its coordinate on an axis.
 class BaseValueMapping
 {
 public:
@@ -14,7 +14,7 @@ public:
     virtual bool needsMirroredNegatives() const { return false; }
 };
 
-/** The coordinate is the value itself. */
+// The coordinate is the value itself.
 class IdentityValueMapping : public BaseValueMapping
 {
 public:
@@ -22,7 +22,7 @@ public:
     double inverse(double coordinate) const override { return coordinate; }
 };
 
-/** The coordinate is the base-10 logarithm of the value. */
+// The coordinate is the base-10 logarithm of the value.
 class LogarithmicValueMapping : public BaseValueMapping
 {
 public:

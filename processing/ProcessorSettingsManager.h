@@ -23,25 +23,24 @@ namespace audio
 class BaseAudioProcessor;
 }
 
-/** Presets, A/B compare, undo and redo and the current preset name of a processor.
-
-    A processor class derives from this next to audio::BaseAudioProcessor and binds it with
-    initializePresetHandling() once its parameters exist; editors and the host bridge find it by a
-    dynamic cast of the processor. Every operation except loadPresetXml() runs on the message thread.
-*/
+// Presets, A/B compare, undo and redo and the current preset name of a processor.
+//
+// A processor class derives from this next to audio::BaseAudioProcessor and binds it with
+// initializePresetHandling() once its parameters exist; editors and the host bridge find it by a
+// dynamic cast of the processor. Every operation except loadPresetXml() runs on the message thread.
 class ProcessorSettingsManager
 {
 public:
-    /** One entry of the preset list: the name shown and the preset file's full path. */
+    // One entry of the preset list: the name shown and the preset file's full path.
     struct PresetData
     {
         juce::String name;
         juce::String path;
     };
 
-    /** Told whenever the current preset name is set and announced, and after every change of the undo
-        history (a stored undo state, an undo or a redo), so that undo and redo controls follow canUndo()
-        and canRedo(). */
+    // Told whenever the current preset name is set and announced, and after every change of the undo
+    // history (a stored undo state, an undo or a redo), so that undo and redo controls follow canUndo()
+    // and canRedo().
     class Listener
     {
     public:
@@ -55,27 +54,27 @@ public:
     ProcessorSettingsManager();
     virtual ~ProcessorSettingsManager();
 
-    /** Rows this processor adds to the editor's preferences page; the base adds none. */
+    // Rows this processor adds to the editor's preferences page; the base adds none.
     virtual void getPreferencesProperties(std::vector<std::shared_ptr<BasePropertyRepresentation>>& properties);
 
-    /** Processor properties the host bridge keeps in its properties file, as (id, key); the base adds none. */
+    // Processor properties the host bridge keeps in its properties file, as (id, key); the base adds none.
     virtual void getPersistentProperties(std::vector<std::tuple<int, std::string>>& properties);
 
-    /** False refuses a document that this processor recognises but cannot apply whole (an older layout
-        with values missing, for instance). Asked before anything changes; the base accepts every one. */
+    // False refuses a document that this processor recognises but cannot apply whole (an older layout
+    // with values missing, for instance). Asked before anything changes; the base accepts every one.
     virtual bool acceptsPreset(const juce::XmlElement& preset);
 
-    /** Applies a preset of an older layout and returns true, or returns false to let the normal loading run.
-        Called on a document that was already accepted, after the reset to the defaults. */
+    // Applies a preset of an older layout and returns true, or returns false to let the normal loading run.
+    // Called on a document that was already accepted, after the reset to the defaults.
     virtual bool checkForLegacyPreset(juce::XmlElement* preset);
 
     //==============================================================================
     // Set-up, preset folders, tree and selection
 
-    /** Binds the manager to the processor it is a base of; call once, after the parameters exist. */
+    // Binds the manager to the processor it is a base of; call once, after the parameters exist.
     void initializePresetHandling(audio::BaseAudioProcessor* processor);
 
-    /** Rescans the factory and user preset folders into the preset list and tree. */
+    // Rescans the factory and user preset folders into the preset list and tree.
     void updatePresetTree();
 
     void setCurrentPresetIndex(int index);
@@ -93,12 +92,12 @@ public:
     juce::ValueTree getPresetTree() const;
     juce::File getUserPresetDirectory() const;
 
-    /** The file a preset of this name is saved to in the user folder, or an empty File when the name is
-        not a plain file name (empty, ".", "..", or holding a path separator or a control character). */
+    // The file a preset of this name is saved to in the user folder, or an empty File when the name is
+    // not a plain file name (empty, ".", "..", or holding a path separator or a control character).
     juce::File getUserPresetFile(const juce::String& presetName) const;
 
-    /** Points the factory presets at another folder; updatePresetTree() picks it up. Without a plug-in
-        bundle (a test program) there is no factory folder until this is called. */
+    // Points the factory presets at another folder; updatePresetTree() picks it up. Without a plug-in
+    // bundle (a test program) there is no factory folder until this is called.
     void setFactoryPresetFolder(const juce::File& folder);
 
     void addListener(Listener* listener);
@@ -106,7 +105,7 @@ public:
 
     void setPresetParametersToIgnore(const std::set<int>& parameterIds);
 
-    /** Fills results with (name, path) of every entry whose name contains text, ignoring case, in index order. */
+    // Fills results with (name, path) of every entry whose name contains text, ignoring case, in index order.
     void searchForPresets(const juce::String& text, PresetSearchResults& results) const;
 
     //==============================================================================
@@ -115,51 +114,51 @@ public:
     std::unique_ptr<juce::XmlElement> createPresetXml(const juce::String& presetName) const;
     std::unique_ptr<juce::XmlElement> createCustomDataElements() const;
 
-    /** Applies a preset document. A document that is refused (no "ParameterSettings", a processor-id that
-        is not accepted or not a UUID, an id or value that is not a number) returns false and changes
-        nothing. A value that is NaN or infinite is refused for its parameter alone. */
+    // Applies a preset document. A document that is refused (no "ParameterSettings", a processor-id that
+    // is not accepted or not a UUID, an id or value that is not a number) returns false and changes
+    // nothing. A value that is NaN or infinite is refused for its parameter alone.
     bool loadPresetXml(juce::XmlElement* preset);
 
-    /** The values of a preset document, read in advance, in document order, for loadPresetValues. */
+    // The values of a preset document, read in advance, in document order, for loadPresetValues.
     using PresetValues = std::vector<std::pair<int, float>>;
 
-    /** Reads what loadPresetXml would set from a document of the current layout (the caller knows it is not a
-        legacy one): false, with values empty, for a document that loadPresetXml refuses or that sets more than
-        parameter values (a preset name, custom data). Message thread. */
+    // Reads what loadPresetXml would set from a document of the current layout (the caller knows it is not a
+    // legacy one): false, with values empty, for a document that loadPresetXml refuses or that sets more than
+    // parameter values (a preset name, custom data). Message thread.
     bool readPresetValues(const juce::XmlElement& preset, PresetValues& values);
 
-    /** Applies values read by readPresetValues as loadPresetXml applies their document: every parameter outside
-        the ignore set to its default, then the values in order, each as a gesture; then the processor's listeners
-        are told settingsChanged. Reads no XML and allocates nothing itself, so that a host's program change can be
-        applied on its audio thread; the values are set one after the other, not while a preset load clears the
-        ready flag, so that the engine crossfades to them as to any change. */
+    // Applies values read by readPresetValues as loadPresetXml applies their document: every parameter outside
+    // the ignore set to its default, then the values in order, each as a gesture; then the processor's listeners
+    // are told settingsChanged. Reads no XML and allocates nothing itself, so that a host's program change can be
+    // applied on its audio thread; the values are set one after the other, not while a preset load clears the
+    // ready flag, so that the engine crossfades to them as to any change.
     void loadPresetValues(const PresetValues& values);
 
-    /** Whether loadPresetXml takes the document; changes nothing. With wholeOnly, a value that is NaN or
-        infinite refuses the whole document too: preset text from outside the program (the clipboard, a
-        file the user picks) is taken whole or not at all. */
+    // Whether loadPresetXml takes the document; changes nothing. With wholeOnly, a value that is NaN or
+    // infinite refuses the whole document too: preset text from outside the program (the clipboard, a
+    // file the user picks) is taken whole or not at all.
     bool canLoadPresetXml(const juce::XmlElement& preset, bool wholeOnly);
     bool loadCustomDataElements(juce::XmlElement* customData);
 
-    /** Applies a preset given as text from outside the program, such as the clipboard: parsed with
-        parseUntrustedXml (UntrustedXml.h), so that text the XML parser cannot finish is refused before it
-        parses, and taken whole or not at all (canLoadPresetXml with wholeOnly); then as loadPresetXml.
-        importFromPresetFile parses its file the same way. */
+    // Applies a preset given as text from outside the program, such as the clipboard: parsed with
+    // parseUntrustedXml (UntrustedXml.h), so that text the XML parser cannot finish is refused before it
+    // parses, and taken whole or not at all (canLoadPresetXml with wholeOnly); then as loadPresetXml.
+    // importFromPresetFile parses its file the same way.
     bool loadPresetText(const juce::String& text);
 
     bool exportToPresetFile(const juce::File& file, bool withName);
     bool importFromPresetFile(const juce::File& file, const juce::String& presetName, bool setName);
 
-    /** Resets every parameter outside the ignore set to its default and clears the custom data. */
+    // Resets every parameter outside the ignore set to its default and clears the custom data.
     void resetToDefaultSettings();
 
     //==============================================================================
     // Settings snapshots, A/B compare and undo
 
-    /** Writes a snapshot of the current settings from the stream's start; always true. */
+    // Writes a snapshot of the current settings from the stream's start; always true.
     bool getState(std::shared_ptr<files::MemoryStream> stream);
 
-    /** Applies a snapshot; false, with nothing changed, for a stream shorter than 16 bytes. */
+    // Applies a snapshot; false, with nothing changed, for a stream shorter than 16 bytes.
     bool setState(std::shared_ptr<files::MemoryStream> stream);
 
     void copyToAlternate();
@@ -167,7 +166,7 @@ public:
     void storeUndoState();
     void undo();
     void redo();
-    /** Whether undo() and redo() have a snapshot to restore. */
+    // Whether undo() and redo() have a snapshot to restore.
     bool canUndo() const;
     bool canRedo() const;
 
@@ -201,7 +200,7 @@ private:
     void notifySettingsChanged();
     bool isAcceptedProcessorId(const juce::String& text) const;
     std::shared_ptr<files::MemoryStream> takeSnapshot();
-    /** Undo and redo: the current settings go onto the other stack, the newest of this one is applied. */
+    // Undo and redo: the current settings go onto the other stack, the newest of this one is applied.
     void restoreNewest(SnapshotStack& from, SnapshotStack& to);
 
     JUCE_DECLARE_NON_COPYABLE(ProcessorSettingsManager)

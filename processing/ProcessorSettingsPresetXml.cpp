@@ -21,9 +21,9 @@ const char* const parameterSettingsTag = "ParameterSettings";
 const char* const parameterTag = "Parameter";
 const char* const customDataTag = "CustomData";
 
-/** Reads the whole attribute text (blanks around it and a leading '+' allowed) as a number; false when it
-    is not one. Locale-independent, unlike strtod, and free of allocation: a program change may load a
-    preset on the audio thread. */
+// Reads the whole attribute text (blanks around it and a leading '+' allowed) as a number; false when it
+// is not one. Locale-independent, unlike strtod, and free of allocation: a program change may load a
+// preset on the audio thread.
 template <typename Number> bool parseNumber(const juce::String& attribute, Number& result)
 {
     const char* begin = attribute.toRawUTF8();
@@ -45,17 +45,17 @@ template <typename Number> bool parseNumber(const juce::String& attribute, Numbe
     return error == std::errc() && stop == end;
 }
 
-/** A finite double narrowed to float; values beyond the float range become its limits, which the
-    parameter then clamps, instead of the undefined conversion. */
+// A finite double narrowed to float; values beyond the float range become its limits, which the
+// parameter then clamps, instead of the undefined conversion.
 float narrowToFloat(double value)
 {
     constexpr auto limit = (double)std::numeric_limits<float>::max();
     return (float)juce::jlimit(-limit, limit, value);
 }
 
-/** One "Parameter" entry of a preset. False when the entry is malformed: an "id" or "value" that is
-    present but not a number. usable is false for an entry to leave out: no id, a negative id, or a value
-    that is NaN or infinite. A missing value reads as 0. */
+// One "Parameter" entry of a preset. False when the entry is malformed: an "id" or "value" that is
+// present but not a number. usable is false for an entry to leave out: no id, a negative id, or a value
+// that is NaN or infinite. A missing value reads as 0.
 bool readPresetValue(const juce::XmlElement& entry, int& id, float& value, bool& usable)
 {
     id = -1;
@@ -72,7 +72,7 @@ bool readPresetValue(const juce::XmlElement& entry, int& id, float& value, bool&
     return true;
 }
 
-/** Whether every entry reads (readPresetValue); with wholeOnly also every value present is a finite number. */
+// Whether every entry reads (readPresetValue); with wholeOnly also every value present is a finite number.
 bool isWellFormed(const juce::XmlElement& settings, bool wholeOnly)
 {
     int id;
@@ -91,7 +91,7 @@ bool isWellFormed(const juce::XmlElement& settings, bool wholeOnly)
     return true;
 }
 
-/** Clears the processor's ready flag for the lifetime of a preset load, whatever way the load ends. */
+// Clears the processor's ready flag for the lifetime of a preset load, whatever way the load ends.
 class NotReadyScope
 {
 public:

@@ -24,8 +24,8 @@ bool readValue(zolt::files::InputStream& stream, Value& value)
     return stream.read(&value, static_cast<int>(sizeof(Value))) == static_cast<int>(sizeof(Value));
 }
 
-/** The early-reflection pattern of an older type number: the older "Room" and "Hall" pairs became one
-    pattern each; -1 for numbers that have none. */
+// The early-reflection pattern of an older type number: the older "Room" and "Hall" pairs became one
+// pattern each; -1 for numbers that have none.
 int earlyReflectionsTypeOf(float legacyType)
 {
     const double rounded = nearestInteger(static_cast<double>(legacyType));
@@ -39,8 +39,8 @@ int earlyReflectionsTypeOf(float legacyType)
     return type;
 }
 
-/** Reads every entry of a preset's parameter settings into settings; true when the preset has the older
-    layout (parameter 1 named "ReverbLevel"). */
+// Reads every entry of a preset's parameter settings into settings; true when the preset has the older
+// layout (parameter 1 named "ReverbLevel").
 bool readLegacyPreset(const juce::XmlElement& preset, TamberlynProcessor::LegacySettingsMap& settings)
 {
     auto* parameterSettings = preset.getChildByName("ParameterSettings");

@@ -7,10 +7,10 @@
 namespace zolt::audio
 {
 
-/** Magnitude responses of analogue Butterworth-type filter shapes, evaluated at a list of
-    frequencies. Nothing is filtered: the results are gain curves (linear |H|, one channel, one
-    sample per frequency) that callers multiply into equaliser and decay curves. Orders are real
-    numbers; a low- or high-pass of order n falls by 6n dB per octave. Cut-off gains are in dB. */
+// Magnitude responses of analogue Butterworth-type filter shapes, evaluated at a list of
+// frequencies. Nothing is filtered: the results are gain curves (linear |H|, one channel, one
+// sample per frequency) that callers multiply into equaliser and decay curves. Orders are real
+// numbers; a low- or high-pass of order n falls by 6n dB per octave. Cut-off gains are in dB.
 class Butterworth
 {
 public:

@@ -7,16 +7,16 @@
 namespace zolt::audio
 {
 
-/** The input history of a block-wise filter: a ring of samples written block by block and read
-    relative to the start of the block being processed (the read position). The ring grows when a
-    block longer than the largest one seen so far arrives; growing keeps the history, and the new
-    samples count as the oldest, silent past. */
+// The input history of a block-wise filter: a ring of samples written block by block and read
+// relative to the start of the block being processed (the read position). The ring grows when a
+// block longer than the largest one seen so far arrives; growing keeps the history, and the new
+// samples count as the oldest, silent past.
 template <typename SignalType>
 class CircularBuffer
 {
 public:
-    /** Appends a block at the write position. The first block sets the channel count; channels
-        missing from a block are written as silence. */
+    // Appends a block at the write position. The first block sets the channel count; channels
+    // missing from a block are written as silence.
     void add(const SignalType& x)
     {
         if (numChannels < 0)
@@ -56,8 +56,8 @@ public:
         writePosition = (writePosition + n) % length;
     }
 
-    /** Appends x as past input, as add does, except that a long x does not make the ring grow: it is
-        not a block to be processed, and of it only the newest getLength() samples are kept. */
+    // Appends x as past input, as add does, except that a long x does not make the ring grow: it is
+    // not a block to be processed, and of it only the newest getLength() samples are kept.
     void addPast(const SignalType& x)
     {
         writePast(x.getNumSamples(), x.getNumChannels(), [&](int c, int from, auto* destination, int count) {
@@ -66,8 +66,8 @@ public:
         });
     }
 
-    /** As addPast, with the `count` samples of `source` that start `offset` samples from its read
-        position (offset >= -source.getLength()). */
+    // As addPast, with the `count` samples of `source` that start `offset` samples from its read
+    // position (offset >= -source.getLength()).
     void addPast(const CircularBuffer& source, int offset, int count)
     {
         writePast(count, source.numChannels, [&](int c, int from, auto* destination, int n) {
@@ -88,15 +88,15 @@ public:
         });
     }
 
-    /** Copies dst's length of samples for each of dst's channels, starting offset samples from the
-        read position (offset >= -length); channels the ring lacks read as silence. */
+    // Copies dst's length of samples for each of dst's channels, starting offset samples from the
+    // read position (offset >= -length); channels the ring lacks read as silence.
     void peek(int offset, SignalType& dst) const
     {
         for (int c = 0; c < dst.getNumChannels(); ++c)
             peek(offset, c, dst.getWritePointer(c), dst.getNumSamples());
     }
 
-    /** As peek, n samples of one channel into destination. */
+    // As peek, n samples of one channel into destination.
     template <typename Sample>
     void peek(int offset, int channel, Sample* destination, int n) const
     {
@@ -116,8 +116,8 @@ public:
         }
     }
 
-    /** Makes the ring newLength samples long; a length that is not above the current one changes
-        nothing. Called when the read and write positions coincide. */
+    // Makes the ring newLength samples long; a length that is not above the current one changes
+    // nothing. Called when the read and write positions coincide.
     void resize(int newLength)
     {
         if (newLength <= length)
@@ -141,9 +141,9 @@ public:
         length = newLength;
     }
 
-    /** Makes room for blocks of up to maximumBlockSize samples and allocates the ring (for
-        numChannels channels unless a block set the count already), so that adding such blocks
-        allocates nothing. */
+    // Makes room for blocks of up to maximumBlockSize samples and allocates the ring (for
+    // numChannels channels unless a block set the count already), so that adding such blocks
+    // allocates nothing.
     void reserve(int channels, int maximumBlockSize)
     {
         if (maximumBlockSize > maxBlockSize)
@@ -157,14 +157,14 @@ public:
             ring = SignalType(numChannels, length, 0);
     }
 
-    /** Zeroes every stored sample; positions and length stay. */
+    // Zeroes every stored sample; positions and length stay.
     void clear()
     {
         for (int c = 0; c < ring.getNumChannels(); ++c)
             std::fill(ring.getWritePointer(c), ring.getWritePointer(c) + ring.getNumSamples(), 0);
     }
 
-    /** Drops the samples and the channel count; length and largest block size stay. */
+    // Drops the samples and the channel count; length and largest block size stay.
     void forget()
     {
         ring = SignalType();
@@ -173,15 +173,15 @@ public:
         numChannels = -1;
     }
 
-    /** Moves the read position past n samples that have been processed. */
+    // Moves the read position past n samples that have been processed.
     void advance(int n)
     {
         readPosition = length < 1 ? 0 : (readPosition + n) % length;
         numAdvanced += n;
     }
 
-    /** The samples the read position has moved past since the ring was made: offset t from the read position
-        now is offset t + (numAdvanced now - numAdvanced then) later, whatever the ring's growth in between. */
+    // The samples the read position has moved past since the ring was made: offset t from the read position
+    // now is offset t + (numAdvanced now - numAdvanced then) later, whatever the ring's growth in between.
     long long getNumAdvanced() const { return numAdvanced; }
 
     int getLength() const { return length; }

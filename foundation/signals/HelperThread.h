@@ -9,10 +9,10 @@
 namespace zolt::vlib
 {
 
-/** Runs `task` on a helper thread that works as the calling thread would: with its denormal modes, and
-    prefaulting the blocks it takes when the caller does (ScopedPrefault). The future gives its result or
-    throws what it threw, and waits for the helper when it goes, so nothing the task uses may go before the
-    future. Without a thread to be had, the task runs now, before this returns. */
+// Runs `task` on a helper thread that works as the calling thread would: with its denormal modes, and
+// prefaulting the blocks it takes when the caller does (ScopedPrefault). The future gives its result or
+// throws what it threw, and waits for the helper when it goes, so nothing the task uses may go before the
+// future. Without a thread to be had, the task runs now, before this returns.
 template <typename Task>
 std::future<std::invoke_result_t<Task&>> runAlongside(Task task)
 {

@@ -7,10 +7,10 @@
 namespace zolt::audio
 {
 
-/** Per-channel low-frequency control signals: a sinusoid, low-passed Gaussian noise, a square or a
-    triangle wave of a given amplitude (depth) and rate, plus a constant offset. The channels' phases are
-    spread over a period by (1 - spread); for the random kind the spread is the channels' correlation.
-    Call setFormat before setModulation. */
+// Per-channel low-frequency control signals: a sinusoid, low-passed Gaussian noise, a square or a
+// triangle wave of a given amplitude (depth) and rate, plus a constant offset. The channels' phases are
+// spread over a period by (1 - spread); for the random kind the spread is the channels' correlation.
+// Call setFormat before setModulation.
 class ModulationGenerator
 {
 public:
@@ -25,11 +25,11 @@ public:
 
     void setFormat(int numChannels, double sampleRate);
 
-    /** Stores the settings and restarts the noise and its smoother; the phase (radians) becomes the
-        running phase of the periodic kinds and, scaled by 2^32, the noise seed. depth >= 0. */
+    // Stores the settings and restarts the noise and its smoother; the phase (radians) becomes the
+    // running phase of the periodic kinds and, scaled by 2^32, the noise seed. depth >= 0.
     void setModulation(ModulationType type, float offset, float rate, float depth, float phase, float spread);
 
-    /** The next n samples of every channel, clamped to [-depth, depth], then offset. */
+    // The next n samples of every channel, clamped to [-depth, depth], then offset.
     Signal32 generate(int n);
 
 private:

@@ -46,7 +46,7 @@ std::map<DesignKey, std::shared_future<Signal32>>& designs()
     return cache;
 }
 
-/** Every bin at magnitude 1, its phase kept: the bin over its magnitude, without going through its angle. */
+// Every bin at magnitude 1, its phase kept: the bin over its magnitude, without going through its angle.
 void keepPhasesOnly(std::complex<float>* bins, int numBins)
 {
     // Four bins at a time with the same IEEE operations as one at a time, so the result does not depend
@@ -81,9 +81,9 @@ void keepPhasesOnly(std::complex<float>* bins, int numBins)
     }
 }
 
-/** Runs the design passes on channels [first, end) of x, leaving their last spectra in `spectrum`. Each
-    pass forces the spectrum flat and then the time signal under the envelope. The inverse transforms are
-    not divided by the size: only the phases of each forward transform count. */
+// Runs the design passes on channels [first, end) of x, leaving their last spectra in `spectrum`. Each
+// pass forces the spectrum flat and then the time signal under the envelope. The inverse transforms are
+// not divided by the size: only the phases of each forward transform count.
 void designChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelope, int first, int end)
 {
     FourierTransform transform;
@@ -103,8 +103,8 @@ void designChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelop
     }
 }
 
-/** designChannels over every channel, the channels shared out between the calling thread and helper threads
-    (channels are designed independently of each other, and helpers compute as the caller does). */
+// designChannels over every channel, the channels shared out between the calling thread and helper threads
+// (channels are designed independently of each other, and helpers compute as the caller does).
 void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* envelope)
 {
     const int numChannels = x.getNumChannels();
@@ -126,7 +126,7 @@ void designAllChannels(Signal32& x, ComplexSignal32& spectrum, const float* enve
         helper.get();
 }
 
-/** The phases of the design for the key. */
+// The phases of the design for the key.
 Signal32 designPhases(const DesignKey& key)
 {
     const auto [numChannels, sampleRate, lengthSeconds, slope, seed] = key;
@@ -149,7 +149,7 @@ Signal32 designPhases(const DesignKey& key)
     return spectrum.getPhaseSignal();
 }
 
-/** Makes the design promised for the key, which the cache holds as under way. */
+// Makes the design promised for the key, which the cache holds as under way.
 void makeDesign(const DesignKey& key, std::promise<Signal32>& promise)
 {
     try

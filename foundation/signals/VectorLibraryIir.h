@@ -15,21 +15,21 @@ namespace zolt::vlib
 struct IirState32;
 struct IirState64;
 
-/** Bytes a state of the given order needs (order >= 0). */
+// Bytes a state of the given order needs (order >= 0).
 int iirGetStateSize32f(int order);
 int iirGetStateSize64f(int order);
 
-/** Builds a state inside buffer; a null delay line starts from silence. a0 must not be 0. */
+// Builds a state inside buffer; a null delay line starts from silence. a0 must not be 0.
 IirState32* iirInit32f(const float* taps, int order, const float* delayLine, void* buffer);
 IirState64* iirInit64f(const double* taps, int order, const double* delayLine, void* buffer);
 
-/** Copies the order values of the delay line out of, or into, the state. */
+// Copies the order values of the delay line out of, or into, the state.
 void iirGetDelayLine32f(const IirState32* state, float* delayLine);
 void iirGetDelayLine64f(const IirState64* state, double* delayLine);
 void iirSetDelayLine32f(IirState32* state, const float* delayLine);
 void iirSetDelayLine64f(IirState64* state, const double* delayLine);
 
-/** Filters n samples from src into dst (they may be the same array). */
+// Filters n samples from src into dst (they may be the same array).
 void iir32f(const float* src, float* dst, int n, IirState32* state);
 void iir64f(const double* src, double* dst, int n, IirState64* state);
 

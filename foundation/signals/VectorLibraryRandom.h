@@ -5,10 +5,10 @@
 namespace zolt::vlib
 {
 
-/// The random engine of the vector library: xoshiro256++ with its state filled from the seed through
-/// splitmix64. The mixing step matters: it turns every seed, 0 and neighbouring seeds included, into a
-/// well-scrambled, non-zero state, so seed 0 gives real noise and seeds 1 and 2 give unrelated streams.
-/// The sequence of a seed is fixed by this code alone (no platform generator is involved).
+// The random engine of the vector library: xoshiro256++ with its state filled from the seed through
+// splitmix64. The mixing step matters: it turns every seed, 0 and neighbouring seeds included, into a
+// well-scrambled, non-zero state, so seed 0 gives real noise and seeds 1 and 2 give unrelated streams.
+// The sequence of a seed is fixed by this code alone (no platform generator is involved).
 class RandomEngine
 {
 public:
@@ -27,7 +27,7 @@ public:
         }
     }
 
-    /// 64 random bits.
+    // 64 random bits.
     std::uint64_t next() noexcept
     {
         const std::uint64_t result = rotateLeft(state[0] + state[3], 23) + state[0];
@@ -41,7 +41,7 @@ public:
         return result;
     }
 
-    /// A uniform double in (0, 1], never 0 (safe for a logarithm).
+    // A uniform double in (0, 1], never 0 (safe for a logarithm).
     double nextOpenZero() noexcept { return static_cast<double>((next() >> 11) + 1) * 0x1.0p-53; }
 
 private:
@@ -50,15 +50,15 @@ private:
     std::uint64_t state[4];
 };
 
-/// Normally distributed floats of a given mean and standard deviation (ziggurat method), reproducible
-/// from a seed. Takes the place of the Gaussian generator of the original vector library.
+// Normally distributed floats of a given mean and standard deviation (ziggurat method), reproducible
+// from a seed. Takes the place of the Gaussian generator of the original vector library.
 class GaussianRandom
 {
 public:
-    /// Restarts the sequence: the same arguments always give the same values.
+    // Restarts the sequence: the same arguments always give the same values.
     void initialize(float mean, float standardDeviation, std::uint64_t seed) noexcept;
 
-    /// Writes the next n values; n of zero or less writes nothing.
+    // Writes the next n values; n of zero or less writes nothing.
     void generate(float* destination, int n) noexcept;
 
 private:
@@ -67,13 +67,13 @@ private:
     float standardDeviation = 1.0f;
 };
 
-/// Uniformly distributed floats between low and high, reproducible from a seed.
+// Uniformly distributed floats between low and high, reproducible from a seed.
 class UniformRandom
 {
 public:
     void initialize(float low, float high, std::uint64_t seed) noexcept;
 
-    /// Writes the next n values; n of zero or less writes nothing.
+    // Writes the next n values; n of zero or less writes nothing.
     void generate(float* destination, int n) noexcept;
 
 private:

@@ -15,7 +15,7 @@ namespace rp = zolt::audio::reverb_parameters;
 
 namespace {
 
-/** The smallest late reverb: the base with trivial early-reflection answers. */
+// The smallest late reverb: the base with trivial early-reflection answers.
 class TestLateReverb : public BaseLateReverb
 {
 public:

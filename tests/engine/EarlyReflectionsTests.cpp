@@ -11,8 +11,10 @@
 #include <cmath>
 #include <vector>
 
-namespace zolt::audio {
-namespace {
+namespace zolt::audio
+{
+namespace
+{
 
 namespace ids = reverb_parameters;
 using measurements::channelSamples;
@@ -21,8 +23,8 @@ using measurements::makeFormat;
 
 constexpr double sampleRate = 48000.0;
 
-/** A late reverb with no onset of its own and a chosen minimum length; it can also answer with a share of the
-    wrong length, as a late reverb whose format moved on under a running rebuild would. */
+// A late reverb with no onset of its own and a chosen minimum length; it can also answer with a share of the
+// wrong length, as a late reverb whose format moved on under a running rebuild would.
 class QuietLateReverb : public BaseLateReverb
 {
 public:
@@ -43,7 +45,7 @@ public:
 class EarlyReflectionsTest : public ::testing::Test
 {
 protected:
-    /** Builds reflections of a pattern and room size for the given formats (stereo by default). */
+    // Builds reflections of a pattern and room size for the given formats (stereo by default).
     void build(EarlyReflections& reflections, int type, float roomSize, int numInputs = 2, int numOutputs = 2)
     {
         const AudioFormat input = makeFormat(sampleRate, numInputs);
@@ -55,7 +57,7 @@ protected:
         ASSERT_TRUE(reflections.setFormat(input, output));
     }
 
-    /** The response to a unit impulse on one input channel, in blocks of 500 samples. */
+    // The response to a unit impulse on one input channel, in blocks of 500 samples.
     static Signal32 impulseResponse(EarlyReflections& reflections, int inputChannel, int numInputs = 2)
     {
         const int length = reflections.getNumOfSamplesInIR() + 1000;
@@ -194,7 +196,7 @@ TEST_F(EarlyReflectionsTest, LongerReverbTimeKeepsTheLaterReflectionsLouder)
 TEST_F(EarlyReflectionsTest, LowFrequencyEffectsSpeakersGetNoReflections)
 {
     EarlyReflections reflections;
-    build(reflections, 0, 40.0f, 6, 6);  // L, R, C, LFE, LS, RS
+    build(reflections, 0, 40.0f, 6, 6); // L, R, C, LFE, LS, RS
 
     const Signal32 fromLfe = impulseResponse(reflections, 3, 6);
     for (int c = 0; c < 6; ++c)

@@ -40,7 +40,7 @@ Signal32 noise(int numChannels, int numSamples, int seed)
     return x;
 }
 
-/** The reverb's output for x, fed in blocks of blockSize samples (the last one may be shorter). */
+// The reverb's output for x, fed in blocks of blockSize samples (the last one may be shorter).
 Signal32 run(FdnReverb& reverb, const Signal32& x, int blockSize)
 {
     Signal32 y(reverb.getOutputFormat().getNumChannels(), x.getNumSamples(), 0.0f);
@@ -56,7 +56,7 @@ Signal32 run(FdnReverb& reverb, const Signal32& x, int blockSize)
     return y;
 }
 
-/** Prepares the reverb for 48 kHz stereo and leaves a tail in flight; returns the energy of its lines. */
+// Prepares the reverb for 48 kHz stereo and leaves a tail in flight; returns the energy of its lines.
 double startStereoTail(FdnReverb& reverb)
 {
     const AudioFormat stereo = makeFormat(48000.0, 2);

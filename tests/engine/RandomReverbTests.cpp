@@ -11,8 +11,10 @@
 #include <vector>
 #include <xmmintrin.h>
 
-namespace zolt::audio {
-namespace {
+namespace zolt::audio
+{
+namespace
+{
 
 namespace ids = reverb_parameters;
 using measurements::channelSamples;
@@ -22,7 +24,7 @@ using measurements::toDecibels;
 
 constexpr double sampleRate = 48000.0;
 
-/** Deterministic noise of the given shape. */
+// Deterministic noise of the given shape.
 Signal32 makeNoise(int numChannels, int numSamples, unsigned seed, float deviation = 0.1f)
 {
     std::mt19937 engine(seed);
@@ -42,8 +44,8 @@ Signal32 makeImpulse(int numChannels, int numSamples)
     return impulse;
 }
 
-/** Runs x through the reverb in blocks whose lengths repeat the given pattern; checks that every block returns
-    as many samples as it took and one channel per output speaker. */
+// Runs x through the reverb in blocks whose lengths repeat the given pattern; checks that every block returns
+// as many samples as it took and one channel per output speaker.
 Signal32 runBlocks(RandomReverb& reverb, const Signal32& x, const std::vector<int>& pattern)
 {
     const int numOutputs = reverb.getOutputFormat().getNumChannels();
@@ -65,7 +67,7 @@ Signal32 runBlocks(RandomReverb& reverb, const Signal32& x, const std::vector<in
     return y;
 }
 
-/** Flush-to-zero and denormals-are-zero for the test's thread, as the host bridge sets them for processing. */
+// Flush-to-zero and denormals-are-zero for the test's thread, as the host bridge sets them for processing.
 struct FlushDenormals
 {
     FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040); }
@@ -137,8 +139,8 @@ TEST_F(RandomReverbTest, BlockPatternChangesNeitherLengthNorOutput)
     const Signal32 reference = runBlocks(reverb, input, { 512 });
     ASSERT_GT(energy(channelSamples(reference, 0), 0, 48000), 0.0);
 
-    for (const std::vector<int>& pattern : std::vector<std::vector<int>> { { 1, 17, 64, 4800, 7 }, { 2400 }, { 30000 },
-                                                                           { 0, 9599, 3 } })
+    for (const std::vector<int>& pattern :
+         std::vector<std::vector<int>> { { 1, 17, 64, 4800, 7 }, { 2400 }, { 30000 }, { 0, 9599, 3 } })
     {
         RandomReverb other;
         other.setNoiseSeed(7);
@@ -187,7 +189,7 @@ TEST(RandomReverbPreparation, BlocksUpToThePreparedLengthAllocateNothing)
             SCOPED_TRACE(::testing::Message() << "maximum " << maximum << (formatFirst ? ", format first" : ""));
             RandomReverb reverb;
             reverb.setNoiseSeed(3);
-            if (! formatFirst)
+            if (!formatFirst)
                 reverb.setMaximumBlockSize(maximum);
             ASSERT_TRUE(reverb.setFormat(makeFormat(sampleRate, 2), makeFormat(sampleRate, 2)));
             if (formatFirst)
@@ -232,8 +234,8 @@ TEST(RandomReverbParameterChanges, ReachTheSameFramesWhateverTheBlockLength)
         Signal32 output(2, input.getNumSamples(), 0.0f);
         const Signal32 first = runBlocks(reverb, input.extractSection(0, 48000), { blockLength });
         setAll(true);
-        const Signal32 second =
-            runBlocks(reverb, input.extractSection(48000, input.getNumSamples() - 48000), { blockLength });
+        const Signal32 second = runBlocks(reverb, input.extractSection(48000, input.getNumSamples() - 48000),
+                                          { blockLength });
         for (int c = 0; c < 2; ++c)
         {
             std::copy_n(first.getReadPointer(c), 48000, output.getWritePointer(c));
@@ -271,7 +273,7 @@ TEST_F(RandomReverbTest, SilenceInGivesSilenceOutAfterTheTail)
     }
 }
 
-/** T30 in the octave band around a frequency of the reverb's response to an impulse (mono in and out). */
+// T30 in the octave band around a frequency of the reverb's response to an impulse (mono in and out).
 double measureBandT30(float reverbTime, double centreHz, double octaves)
 {
     RandomReverb reverb;
@@ -280,11 +282,12 @@ double measureBandT30(float reverbTime, double centreHz, double octaves)
     reverb.setParameterValue(ids::reverbTime, reverbTime, nullptr, false);
     const int length = static_cast<int>((0.6 + 1.3 * reverbTime) * sampleRate);
     const Signal32 response = runBlocks(reverb, makeImpulse(1, length), { 1024 });
-    return measurements::measureT30(measurements::band(channelSamples(response, 0), sampleRate, centreHz, octaves), sampleRate);
+    return measurements::measureT30(measurements::band(channelSamples(response, 0), sampleRate, centreHz, octaves),
+                                    sampleRate);
 }
 
-/** The decay time the default decay bands give at a frequency: the reverb time under the Decay High Cut
-    (3500 Hz, 50 %/oct., a Butterworth low-pass of order 20 log10(0.5) / -6). */
+// The decay time the default decay bands give at a frequency: the reverb time under the Decay High Cut
+// (3500 Hz, 50 %/oct., a Butterworth low-pass of order 20 log10(0.5) / -6).
 double expectedDecayTime(float reverbTime, double frequency)
 {
     const double order = 20.0 * std::log10(0.5) / -6.0;
@@ -356,7 +359,7 @@ TEST_F(RandomReverbTest, FreezeHoldsTheEnergyAndReleasesItAgain)
 
 TEST_F(RandomReverbTest, LowFrequencyEffectsOutputStaysSilent)
 {
-    prepare(2, 6);  // L, R, C, LFE, LS, RS
+    prepare(2, 6); // L, R, C, LFE, LS, RS
     const Signal32 output = runBlocks(reverb, makeNoise(2, 36000, 9), { 700 });
     for (int c = 0; c < 6; ++c)
     {
@@ -368,7 +371,7 @@ TEST_F(RandomReverbTest, LowFrequencyEffectsOutputStaysSilent)
     }
 }
 
-/** Correlation of the two channels of a stereo signal from sample `begin` on. */
+// Correlation of the two channels of a stereo signal from sample `begin` on.
 double correlation(const Signal32& x, int begin)
 {
     double ab = 0.0, aa = 0.0, bb = 0.0;
@@ -400,7 +403,6 @@ TEST(RandomReverbSpread, WideSpreadAddsAnOppositePolarityComponent)
     // as the slow envelope pulls away from the fast one during the decay, makes the channels anti-correlated.
     EXPECT_NEAR(correlation(run(2, 100.0f), 48000), 0.0, 0.1);
     EXPECT_LT(correlation(run(2, 150.0f), 48000), -0.2);
-
 }
 
 TEST(RandomReverbSwirl, PositiveSwirlSpreadsEnergyAcrossFrequency)
@@ -412,7 +414,8 @@ TEST(RandomReverbSwirl, PositiveSwirlSpreadsEnergyAcrossFrequency)
         reverb.setParameterValue(ids::swirl, swirl, nullptr, false);
         Signal32 sine(1, 3 * 48000, 0.0f);
         for (int i = 0; i < 24000; ++i)
-            sine.getWritePointer(0)[i] = 0.1f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * i / sampleRate));
+            sine.getWritePointer(
+                0)[i] = 0.1f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 1000.0 * i / sampleRate));
         const auto out = channelSamples(runBlocks(reverb, sine, { 1024 }), 0);
         // Just beside the sine, from the second second on.
         return measurements::bandEnergy(out, 48000, 3 * 48000, sampleRate, 1025.0, 1075.0);

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <vector>
 
-namespace zolt::audio::measurements {
+namespace zolt::audio::measurements
+{
 
 inline AudioFormat makeFormat(double sampleRate, int numChannels)
 {
@@ -26,8 +27,8 @@ inline std::vector<float> channelSamples(const Signal32& signal, int channel)
     return std::vector<float>(samples, samples + signal.getNumSamples());
 }
 
-/** The signal band-limited to `octaves` around centreHz: flat over the middle half of the band, with
-    raised-cosine skirts (in log frequency) reaching as far again on each side, so that it rings only briefly. */
+// The signal band-limited to `octaves` around centreHz: flat over the middle half of the band, with
+// raised-cosine skirts (in log frequency) reaching as far again on each side, so that it rings only briefly.
 inline std::vector<float> band(const std::vector<float>& x, double sampleRate, double centreHz, double octaves = 1.0)
 {
     int n = 1;
@@ -57,8 +58,8 @@ inline std::vector<float> band(const std::vector<float>& x, double sampleRate, d
     return std::vector<float>(filtered.getReadPointer(0), filtered.getReadPointer(0) + x.size());
 }
 
-/** Reverberation time from the Schroeder backward integral: the -5 to -35 dB range of the decay curve, fitted
-    by least squares and extrapolated to 60 dB. 0 when the curve never reaches -35 dB. */
+// Reverberation time from the Schroeder backward integral: the -5 to -35 dB range of the decay curve, fitted
+// by least squares and extrapolated to 60 dB. 0 when the curve never reaches -35 dB.
 inline double measureT30(const std::vector<float>& x, double sampleRate)
 {
     std::vector<double> curve(x.size());
@@ -84,7 +85,7 @@ inline double measureT30(const std::vector<float>& x, double sampleRate)
             reached = true;
             break;
         }
-        if (! started)
+        if (!started)
             continue;
         const double t = static_cast<double>(i) / sampleRate;
         st += t;
@@ -93,16 +94,16 @@ inline double measureT30(const std::vector<float>& x, double sampleRate)
         stl += t * level;
         count += 1.0;
     }
-    if (! reached || count < 2.0)
+    if (!reached || count < 2.0)
         return 0.0;
     const double slope = (count * stl - st * sl) / (count * stt - st * st);
     return -60.0 / slope;
 }
 
-/** Energy of samples [begin, end) of x between the frequencies low and high, from the spectrum of that
-    section. */
-inline double bandEnergy(const std::vector<float>& x, std::size_t begin, std::size_t end, double sampleRate,
-                         double low, double high)
+// Energy of samples [begin, end) of x between the frequencies low and high, from the spectrum of that
+// section.
+inline double bandEnergy(const std::vector<float>& x, std::size_t begin, std::size_t end, double sampleRate, double low,
+                         double high)
 {
     int n = 1;
     while (n < static_cast<int>(end - begin))
@@ -123,7 +124,7 @@ inline double bandEnergy(const std::vector<float>& x, std::size_t begin, std::si
     return sum;
 }
 
-/** Energy of samples [begin, end) of x. */
+// Energy of samples [begin, end) of x.
 inline double energy(const std::vector<float>& x, std::size_t begin, std::size_t end)
 {
     double sum = 0.0;

@@ -128,8 +128,8 @@ const std::vector<Row> fullSet = {
     {92, "ER Bottom/Top Divergence", "%", F, 0, 100, 100, 1, 0},
 };
 
-/** A parameter object of the definition's kind, set up with define(), so the table is checked through what
-    processors actually expose. */
+// A parameter object of the definition's kind, set up with define(), so the table is checked through what
+// processors actually expose.
 template <typename Parameter>
 std::unique_ptr<ProcessorParameter> makeDefined(int id, bool fullSet)
 {

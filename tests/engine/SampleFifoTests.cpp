@@ -4,8 +4,10 @@
 
 #include <vector>
 
-namespace zolt::audio {
-namespace {
+namespace zolt::audio
+{
+namespace
+{
 
 Signal32 ramp(int from, int count)
 {

@@ -12,7 +12,7 @@ using ::testing::ElementsAre;
 
 namespace
 {
-/** The tree as text: folders as Name[children], presets as Name:Index. */
+// The tree as text: folders as Name[children], presets as Name:Index.
 std::string describe(const juce::ValueTree& node)
 {
     std::string text;

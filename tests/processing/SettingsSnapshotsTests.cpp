@@ -14,7 +14,7 @@ namespace
 {
 constexpr std::uint64_t nameMarker = 0x8704AF4A0943473EULL;
 
-/** Expected snapshot bytes, built field by field. */
+// Expected snapshot bytes, built field by field.
 struct Bytes
 {
     template <typename Value> Bytes& add(Value value)
@@ -55,7 +55,7 @@ std::shared_ptr<files::MemoryStream> streamOf(const std::vector<std::uint8_t>& b
     return stream;
 }
 
-/** A processor without parameters. */
+// A processor without parameters.
 class BareProcessor : public audio::BaseAudioProcessor, public ProcessorSettingsManager
 {
 public:

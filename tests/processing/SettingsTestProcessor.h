@@ -16,9 +16,9 @@
 namespace zolt::testing
 {
 
-/** A processor with presets: 0 "Level" (dB, -48 to 18, default 0, 1 decimal), 1 "Mode" (int 0 to 3,
-    default 1), 3 "Size" (%, 0 to 100, default 40, 1 decimal); no parameter has id 2. Each test names its
-    own processor, so each gets its own user preset folder, and tests running in parallel do not meet. */
+// A processor with presets: 0 "Level" (dB, -48 to 18, default 0, 1 decimal), 1 "Mode" (int 0 to 3,
+// default 1), 3 "Size" (%, 0 to 100, default 40, 1 decimal); no parameter has id 2. Each test names its
+// own processor, so each gets its own user preset folder, and tests running in parallel do not meet.
 class SettingsTestProcessor : public audio::BaseAudioProcessor, public ProcessorSettingsManager
 {
 public:
@@ -69,7 +69,7 @@ public:
         setParameterValue(3, sizeValue, nullptr, false);
     }
 
-    /** True makes a preset with an "Old" element a legacy preset that the override applies itself. */
+    // True makes a preset with an "Old" element a legacy preset that the override applies itself.
     bool legacy = false;
 
     audio::TypedProcessorParameter<float> level;
@@ -92,7 +92,7 @@ private:
     std::string name;
 };
 
-/** The same processor with named blobs beside its values. */
+// The same processor with named blobs beside its values.
 class CustomDataTestProcessor : public SettingsTestProcessor, public audio::BaseCustomData
 {
 public:
@@ -127,7 +127,7 @@ public:
     std::vector<std::pair<std::string, std::string>> blobs;
 };
 
-/** Records what a processor and its settings manager tell their listeners, in order. */
+// Records what a processor and its settings manager tell their listeners, in order.
 class SettingsRecorder : public audio::BaseAudioProcessor::Listener, public ProcessorSettingsManager::Listener
 {
 public:
@@ -156,8 +156,8 @@ private:
     SettingsTestProcessor& processor;
 };
 
-/** A preset document of the test processor with the given parameter entries, e.g.
-    presetText ("<Parameter id=\"0\" value=\"-6\"/>"); attributes go on "ParameterSettings". */
+// A preset document of the test processor with the given parameter entries, e.g.
+// presetText ("<Parameter id=\"0\" value=\"-6\"/>"); attributes go on "ParameterSettings".
 inline juce::String presetText(const juce::String& parameters,
                                const juce::String& attributes = "processor-id=\"0badcafe-0001-0002-0001020304050607\"")
 {
@@ -171,7 +171,7 @@ inline juce::String presetWithValues(float level, float mode, float size)
                       juce::String(mode) + "\"/><Parameter id=\"3\" value=\"" + juce::String(size) + "\"/>");
 }
 
-/** A unique processor name for the running test, with a ":" that the preset folders turn into a blank. */
+// A unique processor name for the running test, with a ":" that the preset folders turn into a blank.
 inline std::string processorNameForTest()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -10,7 +10,7 @@
 
 namespace zolt::testing
 {
-/** Standard base64 decoding of an embedded program, as text. */
+// Standard base64 decoding of an embedded program, as text.
 inline std::string decodeBase64(const std::string& text)
 {
     juce::MemoryOutputStream bytes;
@@ -24,14 +24,14 @@ inline std::string encodeBase64(const std::string& text)
     return juce::Base64::toBase64(text.data(), text.size()).toStdString();
 }
 
-/** How far a stored value may lie from the requested one: the half display step within which a
-    processor keeps its old value. */
+// How far a stored value may lie from the requested one: the half display step within which a
+// processor keeps its old value.
 inline float changeThreshold(audio::BaseAudioProcessor& processor, int id)
 {
     return 0.5f * std::pow(10.0f, -static_cast<float>(processor.getParameterDescription(id).decimals)) + 1e-6f;
 }
 
-/** Records what a processor tells its listeners, in order. */
+// Records what a processor tells its listeners, in order.
 class RecordingListener : public audio::BaseAudioProcessor::Listener
 {
 public:

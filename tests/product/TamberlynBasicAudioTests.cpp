@@ -42,9 +42,9 @@ protected:
         generatorAfterFormat = basic.getInnerProcessor().getEarlyReflections();
     }
 
-    /** Runs silence until the settings are in the signal path, so that nothing changes under the measured
-        sound: past the first state updates, and until the early reflections that the loaded program asks the
-        update worker to rebuild have been taken over. */
+    // Runs silence until the settings are in the signal path, so that nothing changes under the measured
+    // sound: past the first state updates, and until the early reflections that the loaded program asks the
+    // update worker to rebuild have been taken over.
     void settle()
     {
         auto& inner = basic.getInnerProcessor();

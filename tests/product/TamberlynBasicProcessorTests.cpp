@@ -236,7 +236,7 @@ void append(std::vector<std::uint8_t>& bytes, Value value)
     std::memcpy(bytes.data() + end, &value, sizeof(Value));
 }
 
-/** The binary state: the record count, then (int32 id, float32 value) per record. */
+// The binary state: the record count, then (int32 id, float32 value) per record.
 std::vector<std::uint8_t> stateBytes(const std::vector<std::pair<std::int32_t, float>>& records)
 {
     std::vector<std::uint8_t> bytes;

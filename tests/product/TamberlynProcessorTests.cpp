@@ -24,8 +24,8 @@ using LegacyMap = TamberlynProcessor::LegacySettingsMap;
 constexpr int decay = ids::decayBands;
 constexpr int equalizer = ids::outputEqualizer;
 
-/** A complete older-layout map whose values all lie inside their parameters' ranges and differ from the
-    defaults. */
+// A complete older-layout map whose values all lie inside their parameters' ranges and differ from the
+// defaults.
 LegacyMap legacyValues()
 {
     return { { 0, -6.0f },    { 1, -4.5f },  { 2, 3.2f },    { 3, 80.0f },    { 4, 150.0f },  { 5, 8000.0f },
@@ -35,7 +35,7 @@ LegacyMap legacyValues()
              { 24, 2.0f },    { 25, 3.0f } };
 }
 
-/** (parameter id, value) that legacyValues() must give, in conversion order. */
+// (parameter id, value) that legacyValues() must give, in conversion order.
 std::vector<std::pair<int, float>> convertedValues()
 {
     return { { ids::algorithm, 1.0f },
