@@ -127,11 +127,12 @@ public:
     // parameter values (a preset name, custom data). Message thread.
     bool readPresetValues(const juce::XmlElement& preset, PresetValues& values);
 
-    // Applies values read by readPresetValues as loadPresetXml applies their document: every parameter outside
-    // the ignore set to its default, then the values in order, each as a gesture; then the processor's listeners
-    // are told settingsChanged. Reads no XML and allocates nothing itself, so that a host's program change can be
-    // applied on its audio thread; the values are set one after the other, not while a preset load clears the
-    // ready flag, so that the engine crossfades to them as to any change.
+    // Applies values read by readPresetValues with the end state of loadPresetXml on their document: every
+    // parameter outside the ignore set and the values to its default, then the values in order, each as a
+    // gesture; then the processor's listeners are told settingsChanged. Reads no XML and allocates nothing
+    // itself, so that a host's program change can be applied on its audio thread; the values are set one after
+    // the other, not while a preset load clears the ready flag, so that the engine crossfades to them as to any
+    // change.
     void loadPresetValues(const PresetValues& values);
 
     // Whether loadPresetXml takes the document; changes nothing. With wholeOnly, a value that is NaN or
@@ -149,8 +150,9 @@ public:
     bool exportToPresetFile(const juce::File& file, bool withName);
     bool importFromPresetFile(const juce::File& file, const juce::String& presetName, bool setName);
 
-    // Resets every parameter outside the ignore set to its default and clears the custom data.
-    void resetToDefaultSettings();
+    // Resets every parameter outside the ignore set to its default and clears the custom data. Parameters in
+    // setNext are left as they are: the caller sets them next, so a default in between would be a wasted set.
+    void resetToDefaultSettings(const PresetValues& setNext = {});
 
     //==============================================================================
     // Settings snapshots, A/B compare and undo

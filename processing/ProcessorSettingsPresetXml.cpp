@@ -6,6 +6,7 @@
 #include "processing/ProcessorDataElement.h"
 #include "processing/UntrustedXml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -222,7 +223,7 @@ bool ProcessorSettingsManager::readPresetValues(const juce::XmlElement& preset, 
 
 void ProcessorSettingsManager::loadPresetValues(const PresetValues& values)
 {
-    resetToDefaultSettings();
+    resetToDefaultSettings(values);
 
     for (const auto& [id, value] : values)
         if (presetParametersToIgnore.count(id) == 0)
@@ -271,10 +272,13 @@ bool ProcessorSettingsManager::loadCustomDataElements(juce::XmlElement* customDa
     return target->setCustomData(elements);
 }
 
-void ProcessorSettingsManager::resetToDefaultSettings()
+void ProcessorSettingsManager::resetToDefaultSettings(const PresetValues& setNext)
 {
+    const auto isSetNext = [&setNext](int id) {
+        return std::any_of(setNext.begin(), setNext.end(), [id](const auto& entry) { return entry.first == id; });
+    };
     for (int id = 0; id < managedProcessor->getNumOfParameters(); ++id)
-        if (managedProcessor->hasParameter(id) && presetParametersToIgnore.count(id) == 0)
+        if (managedProcessor->hasParameter(id) && presetParametersToIgnore.count(id) == 0 && !isSetNext(id))
             managedProcessor->resetParameterValue(id);
 
     if (auto* target = dynamic_cast<audio::BaseCustomData*>(managedProcessor))
