@@ -52,6 +52,20 @@ protected:
     juce::File file(const char* name) const { return folder.folder.getChildFile(name); }
 };
 
+// Writes the signal to a WAV file as JUCE writes one; false if it could not.
+bool writeWav(const juce::File& target, const juce::AudioBuffer<float>& signal, double rate, int bits,
+              const juce::StringPairArray& metadata = {})
+{
+    auto stream = std::make_unique<juce::FileOutputStream>(target);
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer(
+        wav.createWriterFor(stream.get(), rate, unsigned(signal.getNumChannels()), bits, metadata, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples());
+}
+
 TEST_F(Vst3HostTest, ParameterValuesByChoiceNameOrPlainValue)
 {
     juce::String error;
@@ -122,15 +136,7 @@ TEST_F(Vst3HostTest, RendersAGeneratedSignalAndKeepsTheStateForTheNextRun)
 TEST_F(Vst3HostTest, RendersAWavFileAtItsOwnRate)
 {
     const auto input = file("in.wav");
-    {
-        juce::AudioBuffer<float> signal = makeTestSignal(TestSignal::sine, 1, 2205, 22050.0);
-        auto stream = std::make_unique<juce::FileOutputStream>(input);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 22050.0, 1, 24, {}, 0));
-        ASSERT_NE(writer, nullptr);
-        stream.release();
-        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples()));
-    }
+    ASSERT_TRUE(writeWav(input, makeTestSignal(TestSignal::sine, 1, 2205, 22050.0), 22050.0, 24));
 
     const auto output = file("out.wav");
     const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
@@ -196,14 +202,7 @@ TEST_F(Vst3HostTest, SaysWhatItRefusedOrChanged)
 
     // A WAV file cut short, and one whose data chunk claims 2.27 GB in 45 bytes.
     const auto input = file("in.wav");
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(input);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 1, 16, {}, 0));
-        ASSERT_NE(writer, nullptr);
-        stream.release();
-        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(makeTestSignal(TestSignal::sine, 1, 4800, 48000.0), 0, 4800));
-    }
+    ASSERT_TRUE(writeWav(input, makeTestSignal(TestSignal::sine, 1, 4800, 48000.0), 48000.0, 16));
     juce::MemoryBlock wavBytes;
     ASSERT_TRUE(input.loadFileAsData(wavBytes));
     const auto header = wavBytes.getSize() - 4800 * 2;
@@ -306,21 +305,14 @@ TEST_F(Vst3HostTest, WavFilesWhoseChunksClaimMoreThanTheyHoldAreRefused)
 
     // Cue points and sample loops that fit, as JUCE writes them, are read.
     const auto input = file("cues.wav");
-    {
-        auto stream = std::make_unique<juce::FileOutputStream>(input);
-        juce::WavAudioFormat wav;
-        juce::StringPairArray metadata;
-        for (const auto& [key, value] : { std::pair<const char*, const char*>{ "NumCuePoints", "2" },
-                                          { "Cue0Identifier", "1" }, { "Cue0Offset", "100" },
-                                          { "Cue1Identifier", "2" }, { "Cue1Offset", "900" },
-                                          { "NumSampleLoops", "1" }, { "Loop0Start", "10" }, { "Loop0End", "500" },
-                                          { "MidiUnityNote", "60" } })
-            metadata.set(key, value);
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 2, 24, metadata, 0));
-        ASSERT_NE(writer, nullptr);
-        stream.release();
-        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(makeTestSignal(TestSignal::sine, 2, 4800, 48000.0), 0, 4800));
-    }
+    juce::StringPairArray metadata;
+    for (const auto& [key, value] : { std::pair<const char*, const char*>{ "NumCuePoints", "2" },
+                                      { "Cue0Identifier", "1" }, { "Cue0Offset", "100" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "900" },
+                                      { "NumSampleLoops", "1" }, { "Loop0Start", "10" }, { "Loop0End", "500" },
+                                      { "MidiUnityNote", "60" } })
+        metadata.set(key, value);
+    ASSERT_TRUE(writeWav(input, makeTestSignal(TestSignal::sine, 2, 4800, 48000.0), 48000.0, 24, metadata));
     const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
                                file("out.wav").getFullPathName(), "--tail", "0" });
     EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -389,17 +381,10 @@ TEST_F(Vst3HostTest, StateFilesAreCheckedAndMustBeThisPlugInsOwn)
 TEST_F(Vst3HostTest, SaysWhenTheOutputIsNotFinite)
 {
     const auto input = file("nan.wav");
-    {
-        auto signal = makeTestSignal(TestSignal::sine, 2, 4800, 48000.0);
-        signal.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
-        signal.setSample(1, 200, std::numeric_limits<float>::infinity());
-        auto stream = std::make_unique<juce::FileOutputStream>(input);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), 48000.0, 2, 32, {}, 0));
-        ASSERT_NE(writer, nullptr);
-        stream.release();
-        ASSERT_TRUE(writer->writeFromAudioSampleBuffer(signal, 0, signal.getNumSamples()));
-    }
+    auto signal = makeTestSignal(TestSignal::sine, 2, 4800, 48000.0);
+    signal.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
+    signal.setSample(1, 200, std::numeric_limits<float>::infinity());
+    ASSERT_TRUE(writeWav(input, signal, 48000.0, 32));
     // The bridge test plug-in passes its input through.
     const auto output = file("out.wav");
     const auto run = runHost({ bundle().getFullPathName(), "--input", input.getFullPathName(), "--render",
