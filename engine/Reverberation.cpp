@@ -30,6 +30,8 @@ Reverberation::Reverberation(bool fullParameterSet)
     currentLateReverb.store(&randomReverb);
     auto initial = std::make_shared<EarlyReflections>();
     initial->setLateReverb(&randomReverb);
+    for (std::size_t id = 0; id < earlyReflectionsParameters.size(); ++id)
+        earlyReflectionsParameters[id] = initial->hasParameter(int(id));
     std::atomic_store(&earlyReflections, initial);
     previousBlockBypassed = false;
 }
@@ -131,8 +133,9 @@ void Reverberation::setParameterValue(int id, float value, void* source, bool no
 
     // A shared reference keeps the generator alive should the processing thread swap it meanwhile. The late
     // reverb is read after the engine stored the value: a late reverb that becomes current later copies it.
-    if (const auto generator = std::atomic_load(&earlyReflections); generator != nullptr && generator->hasParameter(id))
-        generator->setParameterValue(id, value, this, false);
+    if (id >= 0 && std::size_t(id) < earlyReflectionsParameters.size() && earlyReflectionsParameters[std::size_t(id)])
+        if (const auto generator = std::atomic_load(&earlyReflections); generator != nullptr)
+            generator->setParameterValue(id, value, this, false);
     if (BaseLateReverb* lateReverb = currentLateReverb.load(); lateReverb != nullptr && lateReverb->hasParameter(id))
         lateReverb->setParameterValue(id, value, this, false);
 }

@@ -260,6 +260,8 @@ private:
     // Replaced on the processing thread while setParameterValue may read it on another: accessed through
     // std::atomic_load / std::atomic_store.
     std::shared_ptr<EarlyReflections> earlyReflections;
+    // The ids that every generator has, so that setting any other parameter does not load the shared pointer.
+    ChangedFlags earlyReflectionsParameters;
     // During a swap, the generator that takes over.
     std::shared_ptr<EarlyReflections> incomingEarlyReflections;
     // Offline: what this block's state update made, taken over by the same block (or once a swap is over).

@@ -1,11 +1,31 @@
 #include "processing/BaseAudioProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
 namespace zolt::audio
 {
+namespace
+{
+// Half a unit of the last displayed decimal: a smaller change is no change. The usual precisions come from a
+// table made once with the same arithmetic, since a program change sets every parameter in one block.
+double changeThreshold(int decimals)
+{
+    const auto compute = [](int d) { return 0.5 * std::pow(10.0, -static_cast<double>(d)); };
+    static const auto table = [&compute] {
+        std::array<double, 16> values{};
+        for (std::size_t d = 0; d < values.size(); ++d)
+            values[d] = compute(static_cast<int>(d));
+        return values;
+    }();
+    if (decimals < 0 || decimals >= static_cast<int>(table.size()))
+        return compute(decimals);
+    return table[static_cast<std::size_t>(decimals)];
+}
+} // namespace
+
 bool BaseAudioProcessor::setFormat(const AudioFormat& input, const AudioFormat& output)
 {
     if (input == inputFormat && output == outputFormat)
@@ -79,7 +99,7 @@ void BaseAudioProcessor::setParameterValue(int id, float value, void* source, bo
         return;
 
     const double difference = static_cast<double>(std::fabs(parameter->getAsFloatValue() - value));
-    const double threshold = 0.5 * std::pow(10.0, -static_cast<double>(parameter->getNumOfDecimalPlaces()));
+    const double threshold = changeThreshold(parameter->getNumOfDecimalPlaces());
 
     // Written so that a NaN difference fails the test too.
     if (!(difference > threshold))

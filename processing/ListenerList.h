@@ -65,6 +65,7 @@ public:
         {
             block->slots[count].store(listener);
             block->count.store(count + 1);
+            numRegistered.store(numRegistered.load() + 1);
             return;
         }
 
@@ -83,6 +84,7 @@ public:
 
         current.store(replacement.get());
         blocks.push_back(std::move(replacement));
+        numRegistered.store(live.size());
     }
 
     // Removes every registration of the listener, then waits until the walks that other threads had begun
@@ -95,7 +97,11 @@ public:
             const auto count = block->count.load();
             for (std::size_t i = 0; i < count; ++i)
                 if (block->slots[i].load() == listener)
+                {
                     block->slots[i].store(nullptr);
+                    if (block.get() == current.load())
+                        numRegistered.store(numRegistered.load() - 1);
+                }
         }
 
         // The slots are cleared before a counter is read, and a walker counts itself before it reads a slot
@@ -123,6 +129,9 @@ public:
     template <typename Function>
     void call(Function&& f) const
     {
+        // Most lists are empty (an engine inside another processor): such a walk costs one load.
+        if (numRegistered.load() == 0)
+            return;
         const ListenerWalks::Scope scope(walkers[currentEpoch.load() % 2]);
         const auto* block = current.load();
         const auto count = block->count.load();
@@ -156,6 +165,8 @@ private:
     // The current block last; earlier ones only until no walk can hold them.
     std::vector<std::unique_ptr<Block>> blocks;
     std::atomic<Block*> current;
+    // The registrations in the current block; written under the write lock.
+    std::atomic<std::size_t> numRegistered{ 0 };
     // Walks in progress, counted by the epoch they started in; every removal starts a new epoch.
     mutable std::atomic<int> walkers[2] = { 0, 0 };
     std::atomic<unsigned int> currentEpoch{ 0 };

@@ -173,3 +173,44 @@ TEST(ListenerListTest, RegistrationOrderSurvivesManyAdditionsAndRemovals)
         processor.removeListener(listener.get());
     EXPECT_TRUE(processor.processorListeners.isEmpty());
 }
+
+TEST(ListenerListTest, AListThatWasEmptiedCallsWhatIsAddedAfterwards)
+{
+    // An empty list skips its walks; the count behind that must follow every addition and removal.
+    ExampleProcessor processor;
+    std::vector<int> log;
+    ActingListener once(log, 1), twice(log, 2);
+    float mix = 0.0f;
+    const auto notify = [&] {
+        log.clear();
+        mix += 10.0f; // a new value each time, so that every set notifies
+        processor.setParameterValue(ExampleProcessor::mixId, mix, nullptr, true);
+        return log;
+    };
+
+    EXPECT_EQ(notify(), std::vector<int>{});
+    processor.addListener(&twice);
+    processor.addListener(&twice);
+    EXPECT_EQ(notify(), (std::vector<int>{ 2, 2 }));
+    processor.removeListener(&twice);
+    EXPECT_EQ(notify(), std::vector<int>{});
+    processor.addListener(&once);
+    EXPECT_EQ(notify(), (std::vector<int>{ 1 }));
+
+    // Through a growth of the list, with entries removed before it.
+    std::vector<std::unique_ptr<ActingListener>> many;
+    for (int i = 0; i < 40; ++i)
+    {
+        many.push_back(std::make_unique<ActingListener>(log, 10 + i));
+        processor.addListener(many.back().get());
+    }
+    processor.removeListener(&once);
+    for (std::size_t i = 0; i + 1 < many.size(); ++i)
+        processor.removeListener(many[i].get());
+    EXPECT_EQ(notify(), (std::vector<int>{ 49 }));
+    processor.removeListener(many.back().get());
+    EXPECT_EQ(notify(), std::vector<int>{});
+    processor.addListener(&once);
+    EXPECT_EQ(notify(), (std::vector<int>{ 1 }));
+    processor.removeListener(&once);
+}
