@@ -3,7 +3,10 @@
 // so the engine's update worker runs beside it as it would in a host), with Program set on the audio thread
 // before the block, as a VST 3 host that plays delivers it inside the process call. The programs follow a walk
 // through every ordered pair, one change every second. Thread CPU time of the audio thread:
-//   change_to_steady      the block the change lands in (the set and the block) / the median steady block
+//   change_to_steady      the block the change lands in (the set and the block) / the median steady block;
+//                         the largest over all changes
+//   change_median_to_steady  the same for the median change: what a change costs without the machine's
+//                         spikes, which steady_worst_to_steady shows in the same run
 //   transition_to_steady  the slowest block of the second after a change (the worker's result taken, the
 //                         crossfades) / the median steady block; the largest over all changes
 //   steady_worst_to_steady  the slowest steady block (half a second before each change) / the median steady
@@ -103,6 +106,7 @@ void BM_ProgramChange(benchmark::State& state)
         meanChange += change;
     meanChange /= double(std::max<std::size_t>(changes.size(), 1));
     state.counters["change_to_steady"] = *std::max_element(changes.begin(), changes.end()) / steadyBlock;
+    state.counters["change_median_to_steady"] = median(changes) / steadyBlock;
     state.counters["transition_to_steady"] = worstTransition;
     state.counters["steady_worst_to_steady"] = worstSteady;
     state.counters["steady_block"] = steadyBlock / blockDuration.count();
