@@ -1,6 +1,9 @@
 #include "foundation/File.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -99,5 +102,60 @@ bool File::isInside(const File& folder) const
 
     const auto relative = target.lexically_relative(root);
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std::string& contents)
+{
+    contents.clear();
+
+    // Looked at before it is opened: opening some devices has effects of its own.
+    struct stat status {};
+    if (path.empty() || stat(path.c_str(), &status) != 0)
+        return errno == EACCES ? FileRead::unreadable : FileRead::missing;
+    if (!S_ISREG(status.st_mode))
+        return FileRead::notRegularFile;
+
+    // Not blocking, and looked at again once open, in case something else took the name meanwhile.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno == ENOENT ? FileRead::missing : FileRead::unreadable;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        const bool regular = S_ISREG(status.st_mode);
+        close(descriptor);
+        return regular ? FileRead::unreadable : FileRead::notRegularFile;
+    }
+
+    // One byte more than the limit tells a file that holds more; the size stat gave is only a first guess.
+    const std::size_t wanted = maximumBytes + 1;
+    const auto claimed = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0);
+    contents.resize(std::min(wanted, std::max<std::size_t>(claimed, 4096)));
+    std::size_t size = 0;
+    for (;;)
+    {
+        if (size == contents.size())
+        {
+            if (size == wanted)
+                break;
+            contents.resize(std::min(wanted, size * 2));
+        }
+        const ssize_t got = read(descriptor, &contents[size], contents.size() - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+        {
+            close(descriptor);
+            contents.clear();
+            return FileRead::unreadable;
+        }
+        if (got == 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
+    close(descriptor);
+
+    const bool truncated = size > maximumBytes;
+    contents.resize(truncated ? maximumBytes : size);
+    return truncated ? FileRead::truncated : FileRead::complete;
 }
 } // namespace zolt::files

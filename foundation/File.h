@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zolt::files
@@ -36,4 +37,20 @@ public:
 private:
     std::string fullPath;
 };
+
+// What readRegularFile found.
+enum class FileRead
+{
+    complete,       // the whole file was read
+    truncated,      // the file holds more than the limit: its first maximumBytes bytes were read
+    missing,        // nothing of that name, or a path that cannot be followed
+    notRegularFile, // a folder, FIFO, device or socket (also behind a symbolic link): never opened or read
+    unreadable      // no permission, or reading failed
+};
+
+// Reads a file from outside the program without trusting it: only a regular file (a symbolic link to one
+// counts as one) is read, so that a FIFO in its place cannot hang the caller and a device cannot feed it
+// without end, and never more than maximumBytes bytes, whatever size the file claims. contents holds what
+// was read for complete and truncated, and is empty otherwise.
+FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std::string& contents);
 } // namespace zolt::files

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -136,5 +137,68 @@ TEST(FileInside, PathsAreComparedOnceLinksAndDotDotAreResolved)
 
     for (const auto& c : cases)
         EXPECT_EQ(File(c.path).isInside(File(c.folder)), c.inside) << c.path << " in " << c.folder;
+}
+
+// Files from outside: only regular files are read, never beyond the limit, and nothing that is not one can
+// hold the reader up.
+TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
+{
+    using zolt::files::FileRead;
+    using zolt::files::readRegularFile;
+
+    TemporaryFolder temporary;
+    const std::string& root = temporary.path;
+    temporary.write("small", "0123456789");
+    temporary.write("empty", "");
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(root + "/folder");
+    std::filesystem::create_symlink(root + "/small", root + "/link-to-small");
+    std::filesystem::create_symlink(root + "/fifo", root + "/link-to-fifo");
+    std::filesystem::create_symlink("/dev/zero", root + "/link-to-zero");
+    std::filesystem::create_symlink(root + "/nowhere", root + "/dangling");
+
+    const struct
+    {
+        std::string path;
+        std::size_t limit;
+        FileRead result;
+        std::string contents;
+    } cases[] = {
+        { root + "/small", 100, FileRead::complete, "0123456789" },
+        { root + "/small", 10, FileRead::complete, "0123456789" },  // exactly the limit
+        { root + "/small", 9, FileRead::truncated, "012345678" },
+        { root + "/small", 0, FileRead::truncated, "" },
+        { root + "/empty", 10, FileRead::complete, "" },
+        { root + "/link-to-small", 100, FileRead::complete, "0123456789" },
+        { root + "/fifo", 100, FileRead::notRegularFile, "" },         // would block a plain read for good
+        { root + "/link-to-fifo", 100, FileRead::notRegularFile, "" },
+        { "/dev/zero", 100, FileRead::notRegularFile, "" },            // would never end
+        { "/dev/urandom", 100, FileRead::notRegularFile, "" },
+        { root + "/link-to-zero", 100, FileRead::notRegularFile, "" },
+        { root + "/folder", 100, FileRead::notRegularFile, "" },
+        { root + "/missing", 100, FileRead::missing, "" },
+        { root + "/dangling", 100, FileRead::missing, "" },
+        { "", 100, FileRead::missing, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::string contents = "left over";
+        EXPECT_EQ(readRegularFile(c.path, c.limit, contents), c.result) << c.path << " limit " << c.limit;
+        EXPECT_EQ(contents, c.contents) << c.path << " limit " << c.limit;
+    }
+}
+
+TEST(ReadRegularFile, TheSizeAFileClaimsIsNotTrusted)
+{
+    using zolt::files::FileRead;
+    using zolt::files::readRegularFile;
+
+    // A regular file of the kernel's that says it holds 0 bytes, and has more.
+    std::string contents;
+    ASSERT_EQ(readRegularFile("/proc/self/status", 1 << 20, contents), FileRead::complete);
+    EXPECT_NE(contents.find("Name:"), std::string::npos);
+    ASSERT_EQ(readRegularFile("/proc/self/status", 8, contents), FileRead::truncated);
+    EXPECT_EQ(contents, "Name:\tfo");
 }
 } // namespace
