@@ -180,7 +180,10 @@ void Reverberation::prepareForLongestBlock()
     randomReverb.setMaximumBlockSize(samples);
     fdnReverb.setMaximumBlockSize(samples);
     if (formatAccepted)
+    {
         reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
+        reserveWorkingStorage();
+    }
 }
 
 void Reverberation::setProcessingBlockSize(int samples)

@@ -218,6 +218,9 @@ private:
     void trimInputHistory();
     // Room for the input that early reflections of `length` samples need, plus the longest block.
     void reserveInputHistory(int length);
+    // Every working buffer of the signal path made to hold the longest block at the current formats, so that
+    // blocks only narrow their views.
+    void reserveWorkingStorage();
 
     bool anyChanged(const ChangedFlags& changed, int first, int last) const;
 

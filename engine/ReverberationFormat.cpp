@@ -119,9 +119,13 @@ void Reverberation::resetSignalPath(bool fromProcessingThread)
     if (isNonRealtime())
         randomReverb.restartNoise(offlineNoiseSeed);
     dispersionRunning = false;
-    wetHistory.forget();
-    if (! fromProcessingThread)
+    if (fromProcessingThread)
     {
+        wetHistory.silence();
+    }
+    else
+    {
+        wetHistory.forget();
         wetHistory.resize(dispersionResponseLength());
         wetHistory.reserve(outputFormat.getNumChannels(), getLongestBlock()); // here rather than on the audio thread
     }
@@ -150,15 +154,21 @@ void Reverberation::resetSignalPath(bool fromProcessingThread)
     silentInputTime = 0.0f;
     lastUpdateTime = 0.0;
     processedTime = 0.0;
-    if (! fromProcessingThread)
-    {
-        std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
-        blockInputQueue.clear();
-    }
-    inputHistory.forget();
     inputHistoryLength = 0;
-    if (! fromProcessingThread)
+    if (fromProcessingThread)
+    {
+        inputHistory.silence();
+    }
+    else
+    {
+        {
+            std::lock_guard<std::recursive_mutex> queueLock(queueMutex);
+            blockInputQueue.clear();
+        }
+        inputHistory.forget();
         reserveInputHistory(std::atomic_load(&earlyReflections)->getNumOfSamplesInIR());
+        reserveWorkingStorage();
+    }
     previousBlockBypassed = false;
 }
 

@@ -337,4 +337,13 @@ void Reverberation::reserveInputHistory(int length)
     inputHistory.resize(wanted);
     inputHistory.reserve(inputFormat.getNumChannels(), longestBlock);
 }
+
+void Reverberation::reserveWorkingStorage()
+{
+    const int numChannels = std::max(inputFormat.getNumChannels(), outputFormat.getNumChannels());
+    const int longestBlock = std::max(getLongestBlock(), 1);
+    for (Signal32* buffer : { &limitedInput, &dryBuffer, &earlyBuffer, &lateBuffer, &earlySpreadBuffer,
+                              &lateSpreadBuffer, &wetBuffer, &outputBuffer, &silenceBuffer })
+        prepareBuffer(*buffer, numChannels, longestBlock);
+}
 } // namespace zolt::audio

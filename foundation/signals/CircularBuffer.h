@@ -173,6 +173,15 @@ public:
         numChannels = -1;
     }
 
+    // Forgets the past as forget does, but keeps the storage and the channel count: the samples become silence,
+    // and nothing is freed or allocated (for the audio thread).
+    void silence()
+    {
+        clear();
+        writePosition = 0;
+        readPosition = 0;
+    }
+
     // Moves the read position past n samples that have been processed.
     void advance(int n)
     {

@@ -543,6 +543,15 @@ void FirFilter::applyPreparation()
                                                                                            : makeBlockPieces(size));
     }
     preparedBlockPieces.resize(count);
+    // Pieces in use for a block longer than the new maximum are among the prepared ones no more: they go here,
+    // where freeing is allowed, rather than in the next call, which takes prepared ones.
+    if (!blockPieces.empty() && blockPartitionSize > maximum)
+    {
+        blockPieces.clear();
+        blockPartitionSize = -1;
+        lastBlockSize = -1;
+        updatePartitionCoverage(true);
+    }
     for (auto& pieces : preparedBlockPieces)
         for (auto& piece : pieces)
             piece->prepare(piece->getSize(), preparedForm);

@@ -38,7 +38,16 @@ void ModulationGenerator::setModulation(ModulationType newType, float newOffset,
     const auto seed = static_cast<unsigned>(static_cast<std::uint64_t>(static_cast<std::int64_t>(
         static_cast<double>(phase) * 4294967296.0)));
     noise.initializeGaussian(numChannels, static_cast<float>(deviation), spread, seed);
-    smoother.setFilter(numChannels, IirCoefficients::createLowPass(rate, sampleRate, butterworthQuality));
+
+    // The smoother keeps its memory through a new design of the same shape, so a design for the rate, the sample
+    // rate and the channel count it has changes nothing; skipping it keeps a reset on the audio thread from
+    // allocating the coefficient lists.
+    if (smoother.getNumChannels() != numChannels || smootherRate != rate || smootherSampleRate != sampleRate)
+    {
+        smoother.setFilter(numChannels, IirCoefficients::createLowPass(rate, sampleRate, butterworthQuality));
+        smootherRate = rate;
+        smootherSampleRate = sampleRate;
+    }
 }
 
 Signal32 ModulationGenerator::generate(int n)

@@ -39,6 +39,9 @@ private:
 
     ModulationType type = ModulationType::random;
     IirFilter64 smoother;
+    // What the smoother was designed for.
+    float smootherRate = 0.0f;
+    double smootherSampleRate = 0.0;
     NoiseGenerator noise;
     int numChannels = 0;
     double sampleRate = 0.0;
