@@ -201,6 +201,10 @@ protected:
     std::atomic<bool> offlineRenderStarts { false };
     // Delays the output of a processor whose output lags by currentOutputDelay samples.
     audio::SignalQueue<audio::Signal32> delayQueue;
+    // The blocks of the input buses as the processor takes them, made at preparation for the longest block, so
+    // that a block only narrows their views; and the vector form's list of outputs, with room made beforehand.
+    std::vector<audio::Signal32> inputSignals;
+    std::vector<audio::Signal32> outputSignals;
     // The host's component handler (a reference of ours), null until the host gives one.
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
     // The longest tail the host read or was told to read again; infinity until it first reads one.
@@ -234,6 +238,8 @@ private:
     void internalProcess(juce::AudioBuffer<float>& buffer, bool bypassed);
     // Empties the delay queue and, with an output delay, primes it with that many zero samples.
     void restartDelayQueue();
+    // Storage of the input and output signals for blocks of up to maximumBlockSize samples on the present buses.
+    void reserveProcessingSignals(int maximumBlockSize);
     // The block of a failed processing call comes out silent.
     void silenceAfterFailure(juce::AudioBuffer<float>& buffer);
     void timerCallback() override;

@@ -1,7 +1,7 @@
 // Preparation and block processing of the host bridge. processBlock runs on the host's real-time thread:
 // nothing here locks or writes to the console (a caught exception's text waits for the message thread), and
-// the per-block signal storage comes from the signal library's pools. Only the first block of an offline
-// render, which has no deadline, resets the processor here.
+// nothing allocates: the input signals are made at preparation for the longest block. Only the first block of
+// an offline render, which has no deadline, resets the processor here.
 
 #include "plugin/ProcessorWrapper.h"
 #include "foundation/signals/VectorLibrary.h"
@@ -11,9 +11,10 @@ namespace zolt
 {
 namespace
 {
-audio::Signal32 copyToSignal(const juce::AudioBuffer<float>& bus, int numSamples)
+// The bus's first numSamples samples, copied into the signal's storage.
+const audio::Signal32& copyToSignal(const juce::AudioBuffer<float>& bus, int numSamples, audio::Signal32& signal)
 {
-    audio::Signal32 signal(bus.getNumChannels(), numSamples);
+    signal.ensureDimensions(bus.getNumChannels(), numSamples);
     for (int c = 0; c < bus.getNumChannels(); ++c)
         juce::FloatVectorOperations::copy(signal.getWritePointer(c), bus.getReadPointer(c), numSamples);
     return signal;
@@ -40,10 +41,21 @@ void ProcessorWrapper::restartDelayQueue()
         delayQueue.add(audio::Signal32(getTotalNumOutputChannels(), currentOutputDelay, 0.0f));
 }
 
+void ProcessorWrapper::reserveProcessingSignals(int maximumBlockSize)
+{
+    const int numInputBuses = getBusCount(true);
+    inputSignals.resize(static_cast<size_t>(std::max(numInputBuses, 1)));
+    for (int bus = 0; bus < numInputBuses; ++bus)
+        inputSignals[static_cast<size_t>(bus)] = audio::Signal32(getChannelCountOfBus(true, bus),
+                                                                 std::max(maximumBlockSize, 1));
+    outputSignals.reserve(static_cast<size_t>(std::max({ getBusCount(false), processor->getNumOfOutputs(), 1 })));
+}
+
 void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
     const vlib::ScopedPrefault prefault;
     processor->setEstimatedBlockSize(maximumBlockSize);
+    reserveProcessingSignals(maximumBlockSize);
 
     const auto layout = getBusesLayout();
     auto input = getFormatFromChannelSet(layout.getMainInputChannelSet(), sampleRate);
@@ -125,21 +137,23 @@ void ProcessorWrapper::internalProcess(juce::AudioBuffer<float>& buffer, bool by
             restartDelayQueue();
         }
 
-        if (getBusCount(true) < 2)
+        // Only a host that processes before preparing, or after changing the buses, finds another number.
+        const int numInputBuses = getBusCount(true);
+        if (static_cast<int>(inputSignals.size()) != std::max(numInputBuses, 1))
+            inputSignals.resize(static_cast<size_t>(std::max(numInputBuses, 1)));
+
+        if (numInputBuses < 2)
         {
-            result = processor->process(copyToSignal(mainInput, numSamples), bypassed);
+            result = processor->process(copyToSignal(mainInput, numSamples, inputSignals.front()), bypassed);
         }
         else
         {
-            std::vector<audio::Signal32> inputs;
-            inputs.reserve(static_cast<size_t>(getBusCount(true)));
-            for (int bus = 0; bus < getBusCount(true); ++bus)
-                inputs.push_back(copyToSignal(getBusBuffer(buffer, true, bus), numSamples));
-
-            std::vector<audio::Signal32> outputs;
-            processor->process(inputs, outputs, bypassed);
-            if (!outputs.empty())
-                result = outputs.front();
+            for (int bus = 0; bus < numInputBuses; ++bus)
+                copyToSignal(getBusBuffer(buffer, true, bus), numSamples, inputSignals[static_cast<size_t>(bus)]);
+            outputSignals.clear();
+            processor->process(inputSignals, outputSignals, bypassed);
+            if (!outputSignals.empty())
+                result = outputSignals.front();
         }
     }
     catch (const std::exception& e)
@@ -155,35 +169,27 @@ void ProcessorWrapper::internalProcess(juce::AudioBuffer<float>& buffer, bool by
         return;
     }
 
-    audio::Signal32 output;
+    // With an output delay the result joins the queue and what comes out is the block from that long ago. What
+    // there is not (a short result, a queue still filling, a channel the processor did not produce) comes out
+    // silent rather than keeping the input.
+    audio::Signal32 output = result;
+    int available = std::min(result.getNumSamples(), numSamples);
     if (currentOutputDelay > 0)
     {
         delayQueue.add(result);
-        if (delayQueue.getNumSamples() < numSamples)
-            output = audio::Signal32(getTotalNumOutputChannels(), numSamples, 0.0f);
-        else
+        available = delayQueue.getNumSamples() < numSamples ? 0 : numSamples;
+        if (available > 0)
             output = delayQueue.get(numSamples);
     }
-    else if (result.getNumSamples() < numSamples)
-    {
-        output = audio::Signal32(result.getNumChannels(), numSamples, 0.0f);
-        for (int c = 0; c < result.getNumChannels(); ++c)
-            juce::FloatVectorOperations::copy(output.getWritePointer(c), result.getReadPointer(c),
-                                              result.getNumSamples());
-    }
-    else
-    {
-        output = result;
-    }
 
-    // Channels the processor did not produce stay silent rather than keeping the input.
     auto mainOutput = busView(*this, buffer, false);
     for (int c = 0; c < mainOutput.getNumChannels(); ++c)
     {
-        if (c < output.getNumChannels() && output.getNumSamples() >= numSamples)
-            juce::FloatVectorOperations::copy(mainOutput.getWritePointer(c), output.getReadPointer(c), numSamples);
-        else
-            mainOutput.clear(c, 0, numSamples);
+        const int copied = c < output.getNumChannels() ? available : 0;
+        if (copied > 0)
+            juce::FloatVectorOperations::copy(mainOutput.getWritePointer(c), output.getReadPointer(c), copied);
+        if (copied < numSamples)
+            mainOutput.clear(c, copied, numSamples - copied);
     }
 }
 } // namespace zolt
