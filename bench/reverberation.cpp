@@ -4,8 +4,7 @@
 // block size, every iteration runs one second of audio through both. Besides the counters of
 // JuceReverbReference.h:
 //   heap_per_block     global operator new calls per block in the steady state (all threads)
-//   system_per_block   the vector library's trips to the system allocator per block (signal storage
-//                      beyond what its pools hold)
+//   system_per_block   the vector library's blocks taken per block (signal storage)
 // The main time column is ours (manual time).
 //
 // BM_EngineEvenLoad: how evenly the work spreads over the blocks, with the machine's own interruptions left
@@ -35,8 +34,8 @@
 //                      costs tens of microseconds on some virtual machines
 //
 // BM_EngineMemory: the memory one engine holds once it has played a second of the program and taken its
-// rebuilt early reflections (signal storage in use plus operator new's blocks in use; blocks the vector
-// library keeps in its pools for reuse do not count), in MiB, and where it goes:
+// rebuilt early reflections (signal storage in use plus operator new's blocks in use), in MiB, and where it
+// goes:
 //   engine_mib         the whole engine
 //   prepared_mib       the whole engine prepared for host blocks of up to 1024 samples, as the plug-in
 //                      prepares it (its convolutions then hold a block partition per power of two)

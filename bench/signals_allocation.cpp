@@ -1,7 +1,7 @@
 // Allocations per created signal, and the cost of creating one: signals of a typical block
-// (2 x 512 floats) made and dropped as the audio thread does, counted at the system allocator
-// (vector-library blocks taken from the system, and every global operator new), against the same
-// pair of allocations made directly from the system allocator.
+// (2 x 512 floats) made and dropped as the update worker and the message thread make them (the audio
+// thread makes none), counted at the system allocator (vector-library blocks, and every global operator
+// new), against the same pair of allocations made directly from the system allocator.
 
 #include "OperatorNewCounter.h"
 

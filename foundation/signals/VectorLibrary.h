@@ -5,7 +5,7 @@
 #include <new>
 
 // The small vector library under the signal code: status codes and their texts, 64-byte-aligned
-// allocation that reuses freed blocks, and the processor's denormal modes. The real FFT lives in
+// allocation, and the processor's denormal modes. The real FFT lives in
 // VectorLibraryFFT.h; other parts of the library add their own VectorLibrary*.h files.
 namespace zolt::vlib
 {
@@ -39,17 +39,17 @@ inline bool isError(Status s) noexcept { return s < 0; }
 // The text of a status, in the form "<name>: <description>"; unknown codes give a generic text.
 const char* getStatusString(Status s) noexcept;
 
-// Memory aligned to `alignment` bytes, not initialised; nullptr for 0 bytes or when memory runs out.
-// Freed blocks of up to maximumPooledSize bytes are kept per size class and handed out again, so a
-// steady state of equal-sized allocations never reaches the system allocator. Safe from any thread.
+// Memory aligned to `alignment` bytes, not initialised; nullptr for 0 bytes or when memory runs out. Every
+// block comes from the system allocator and goes back to it when freed: the audio thread takes none (what it
+// writes is made when it is prepared), so nothing is gained by keeping freed blocks, and a process that keeps
+// none holds what its signals need now rather than the most they ever needed. Safe from any thread.
 constexpr std::size_t alignment = 64;
-constexpr std::size_t maximumPooledSize = std::size_t(4) << 20;
 
 void* malloc(std::size_t bytes) noexcept;
 void free(void* block) noexcept;
 
-// A standard allocator over malloc and free above, for containers and shared pointers whose memory
-// should come from the same pools (allocate throws std::bad_alloc when memory runs out).
+// A standard allocator over malloc and free above, for containers and shared pointers whose memory should be
+// aligned and counted as the signals' is (allocate throws std::bad_alloc when memory runs out).
 template <typename T>
 struct Allocator
 {
@@ -97,11 +97,10 @@ private:
 // Whether a ScopedPrefault is in effect on the calling thread.
 bool isPrefaulting() noexcept;
 
-// How many blocks were taken from the system allocator so far (for measurements).
+// How many blocks were taken so far (for measurements).
 std::int64_t getSystemAllocationCount() noexcept;
 
-// The bytes of the blocks handed out and not yet freed (whole size classes; for measurements). Blocks kept
-// in the pools do not count.
+// The bytes of the blocks handed out and not yet freed (for measurements).
 std::int64_t getBytesInUse() noexcept;
 
 // Flush-to-zero and denormals-are-zero: per-thread modes of the processor's floating-point unit.

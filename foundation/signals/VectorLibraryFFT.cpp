@@ -214,8 +214,8 @@ const detail::RealFftPlans<T>* findOrMakePlans(int length, bool ahead = false)
     if (const auto* found = cache.find(length)) // planned while this thread waited for the planner
         return found;
 
-    // FFTW's own aligned arrays rather than the library's pools: this also runs on the thread that plans
-    // ahead, which may still be at work while the library unloads and its pools go.
+    // FFTW's own aligned arrays rather than the library's blocks: this also runs on the thread that plans
+    // ahead, which may still be at work while the library unloads.
     const std::size_t bins = std::size_t(length / 2 + 1);
     auto* real = static_cast<T*>(Fftw<T>::malloc(sizeof(T) * std::size_t(length)));
     auto* complex = static_cast<Complex*>(Fftw<T>::malloc(sizeof(Complex) * bins));

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -41,61 +42,47 @@ TEST(VectorLibrary, StatusTextsAndKinds)
     EXPECT_STREQ(vlib::getStatusString(999), "ippStsUnknownWarning: Unknown warning");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pooling = false; // the library hands every block to the system then
-#else
-constexpr bool pooling = true;
-#endif
-
-TEST(VectorLibrary, AllocationIsAlignedAndReusesFreedBlocks)
+TEST(VectorLibrary, AllocationIsAlignedAndCountsTheBytesHeld)
 {
     EXPECT_EQ(vlib::malloc(0), nullptr);
     vlib::free(nullptr);
 
     for (std::size_t bytes : { std::size_t(1), std::size_t(64), std::size_t(65), std::size_t(1000), std::size_t(1025),
-                               std::size_t(60000), std::size_t(131328), std::size_t(300000), vlib::maximumPooledSize,
-                               vlib::maximumPooledSize + 1 })
+                               std::size_t(60000), std::size_t(131328), std::size_t(300000), std::size_t(5) << 20 })
     {
         SCOPED_TRACE(bytes);
         const auto inUse = vlib::getBytesInUse();
+        const auto taken = vlib::getSystemAllocationCount();
         auto* block = static_cast<unsigned char*>(vlib::malloc(bytes));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u);
         std::memset(block, 0xab, bytes); // the whole block is usable
-        // Counted while held (as its whole size class), and no longer once freed, pooled or not. A class holds
-        // at most a sixteenth more than asked for, also just above a doubling (a stereo spectrum of 8193 bins
-        // takes 131328 bytes).
-        EXPECT_GE(vlib::getBytesInUse() - inUse, std::int64_t(bytes));
-        EXPECT_LE(vlib::getBytesInUse() - inUse, std::int64_t(bytes + bytes / 16 + 64));
+        EXPECT_EQ(vlib::getBytesInUse() - inUse, std::int64_t(bytes));
+        EXPECT_EQ(vlib::getSystemAllocationCount() - taken, 1);
         vlib::free(block);
         EXPECT_EQ(vlib::getBytesInUse(), inUse);
-
-        // A freed pooled block comes back for the next request of its class, without the system.
-        const auto before = vlib::getSystemAllocationCount();
-        void* again = vlib::malloc(bytes);
-        if (pooling && bytes <= vlib::maximumPooledSize)
-        {
-            EXPECT_EQ(again, block);
-            EXPECT_EQ(vlib::getSystemAllocationCount(), before);
-        }
-        vlib::free(again);
     }
 }
 
-TEST(VectorLibrary, SteadySignalCreationReachesNoSystemAllocator)
+// A freed block goes back to the system allocator, so that the memory the process holds follows what its signals
+// need now: a burst of large signals leaves nothing behind once they are gone.
+TEST(VectorLibrary, FreedBlocksGoBackToTheSystem)
 {
-    if (! pooling)
-        GTEST_SKIP() << "no pooling under AddressSanitizer";
-    using zolt::audio::Signal32;
-    { Signal32 warm = Signal32(2, 512, 0.0f) * Signal32(2, 512, 1.0f); }
-    const auto before = vlib::getSystemAllocationCount();
-    for (int i = 0; i < 100; ++i)
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine and reports none of it";
+#endif
+    const auto heldBySystem = [] {
+        const auto info = mallinfo2();
+        return std::int64_t(info.uordblks) + std::int64_t(info.hblkhd);
+    };
+    const auto before = heldBySystem();
     {
-        const Signal32 a(2, 512, 0.5f), b(2, 512, 2.0f);
-        const Signal32 product = a * b;
-        ASSERT_EQ(product.getReadPointer(1)[511], 1.0f);
+        std::vector<zolt::audio::Signal32> burst;
+        for (int i = 0; i < 64; ++i)
+            burst.emplace_back(2, 65536 + 16 * i, 0.0f);
+        EXPECT_GT(heldBySystem() - before, std::int64_t(64) * 2 * 65536 * 4);
     }
-    EXPECT_EQ(vlib::getSystemAllocationCount(), before);
+    EXPECT_LT(heldBySystem() - before, std::int64_t(64) << 10);
 }
 
 TEST(VectorLibrary, AllocationFromManyThreads)
