@@ -269,18 +269,36 @@ public:
     // One real-time block of silence carrying the host's changes, each at the start of the block.
     void process(const std::vector<std::pair<Steinberg::Vst::ParamID, double>>& changes = {})
     {
+        std::vector<Point> points;
+        for (const auto& [id, value] : changes)
+            points.push_back({ id, 0, value });
+        for (auto& channel : channels)
+            std::fill(channel.begin(), channel.end(), 0.0f);
+        process(blockSize, points);
+    }
+
+    // A point of a parameter's automation within a block: the value from that sample on.
+    struct Point
+    {
+        Steinberg::Vst::ParamID id;
+        Steinberg::int32 offset;
+        double value;
+    };
+
+    // One real-time block of numSamples samples (at most the maximum block size) of what the input channels
+    // hold, carrying the points in the order given (a parameter's points in the order of their offsets).
+    void process(int numSamples, const std::vector<Point>& points)
+    {
         using namespace Steinberg;
         inputChanges.clear();
         outputChanges.clear();
-        for (const auto& [id, value] : changes)
+        for (const auto& point : points)
         {
             int32 index = 0;
-            inputChanges.addParameterData(id, index)->addPoint(0, value, index);
+            inputChanges.addParameterData(point.id, index)->addPoint(point.offset, point.value, index);
         }
 
         float* pointers[2] = { channels[0].data(), channels[1].data() };
-        for (auto& channel : channels)
-            std::fill(channel.begin(), channel.end(), 0.0f);
         Vst::AudioBusBuffers input{}, output{};
         input.numChannels = output.numChannels = 2;
         input.channelBuffers32 = output.channelBuffers32 = pointers;
@@ -288,7 +306,7 @@ public:
         Vst::ProcessData data{};
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
+        data.numSamples = numSamples;
         data.numInputs = data.numOutputs = 1;
         data.inputs = &input;
         data.outputs = &output;
@@ -296,6 +314,9 @@ public:
         data.outputParameterChanges = &outputChanges;
         processor->process(data);
     }
+
+    // The two channels: the input of the next block, the output of the last one.
+    float* getChannel(int channel) { return channels[channel].data(); }
 
     RecordingComponentHandler handler;
 

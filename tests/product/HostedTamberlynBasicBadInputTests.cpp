@@ -159,9 +159,6 @@ TEST_F(HostedTamberlynBasicBadInput, OfflineNonFiniteSamplesSoundExactlyAsSilenc
 // The bad samples are dealt with on the host's audio thread without a heap call.
 TEST_F(HostedTamberlynBasicBadInput, BadSamplesMakeNoHeapCall)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the signal library's pools are off under AddressSanitizer, so every signal block would count";
-#endif
     auto& instance = instanceFor("Hall");
     instance.reset();
     const auto noise = makeTestSignal(TestSignal::noise, 2, 512, rate);

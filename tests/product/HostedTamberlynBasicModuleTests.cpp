@@ -20,7 +20,7 @@ TEST(HostedTamberlynBasicModule, LoadingPreparingAndUnloadingGivesTheMemoryBack)
     // The first cycle also loads the libraries the module needs, which stay.
     ASSERT_TRUE(runModuleCycle(bundle, 48000.0, 512));
 
-    // A module that keeps its caches or its signal pools for the process leaves megabytes per cycle; the
+    // A module that keeps its caches or its signal storage for the process leaves megabytes per cycle; the
     // threads of the libraries it uses leave a few kilobytes of bookkeeping now and then.
     const auto before = mallinfo2().uordblks;
     constexpr int cycles = 4;

@@ -33,9 +33,6 @@ class HostedTamberlynBasicRealTime : public ::testing::TestWithParam<bool>
 
 TEST_P(HostedTamberlynBasicRealTime, NoHeapCallOnTheAudioThreadWhateverTheHostAndTheUserDo)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the signal library's pools are off under AddressSanitizer, so every signal block would count";
-#endif
     const bool withEditor = GetParam();
     const PrivateUserFolders folders;
     constexpr int maximumBlockSize = 1024;
