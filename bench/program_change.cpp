@@ -12,9 +12,16 @@
 //   steady_worst_to_steady  the slowest steady block (half a second before each change) / the median steady
 //                         block: how uneven the engine's own work is without any change
 //   steady_block          the median block as a fraction of its real-time duration
+//   swap_after_ms         the median time from the change to the block that starts the engine's swap to the
+//                         new program (the worker's rebuild; the swap's settling and crossfade follow), in
+//                         audio time; swap_after_worst_ms the longest
 // The main time column is the mean of the change blocks.
 
 #include "JuceReverbReference.h"
+
+#include "plugin/ProcessorWrapper.h"
+#include "product/TamberlynBasicProcessor.h"
+#include "product/TamberlynProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +61,17 @@ void BM_ProgramChange(benchmark::State& state)
         return;
     }
 
+    auto* wrapper = dynamic_cast<zolt::ProcessorWrapper*>(plugIn.get());
+    auto* basic = wrapper != nullptr
+                      ? dynamic_cast<zolt::audio::TamberlynBasicProcessor*>(wrapper->getBaseAudioProcessor().get())
+                      : nullptr;
+    if (basic == nullptr)
+    {
+        state.SkipWithError("not the basic processor");
+        return;
+    }
+    const zolt::audio::Reverberation& engine = basic->getInnerProcessor();
+
     std::mt19937 random(5);
     std::normal_distribution<float> noise(0.0f, 0.1f);
     juce::AudioBuffer<float> buffer(2, n);
@@ -76,7 +94,7 @@ void BM_ProgramChange(benchmark::State& state)
 
     constexpr int walk[] = { 0, 1, 2, 3, 0, 2, 1, 3, 2, 0, 3, 1, 0 };
     const int blocksPerSecond = static_cast<int>(bench::sampleRate) / n;
-    std::vector<double> steady, changes;
+    std::vector<double> steady, changes, swapsAfter;
     double worstTransition = 0.0, worstSteady = 0.0;
     for (auto _ : state)
     {
@@ -92,11 +110,18 @@ void BM_ProgramChange(benchmark::State& state)
             worstSteady = std::max(worstSteady, *std::max_element(before.begin(), before.end()) / steadyBlock);
             steady.insert(steady.end(), before.begin(), before.end());
 
+            const int swapsBefore = engine.getNumSwaps();
             const double change = runBlock(float(walk[s]) / 3.0f);
             changes.push_back(change);
             state.SetIterationTime(change);
             for (int b = 0; b < blocksPerSecond; ++b)
+            {
                 worstTransition = std::max(worstTransition, runBlock(-1.0f) / steadyBlock);
+                // The swap starts with the block after the one that took the rebuild: b + 2 blocks after the change
+                // block started.
+                if (engine.getNumSwaps() > swapsBefore && swapsAfter.size() < changes.size())
+                    swapsAfter.push_back(double(b + 2) * blockDuration.count() * 1000.0);
+            }
         }
     }
 
@@ -110,6 +135,11 @@ void BM_ProgramChange(benchmark::State& state)
     state.counters["transition_to_steady"] = worstTransition;
     state.counters["steady_worst_to_steady"] = worstSteady;
     state.counters["steady_block"] = steadyBlock / blockDuration.count();
+    if (!swapsAfter.empty())
+    {
+        state.counters["swap_after_ms"] = median(swapsAfter);
+        state.counters["swap_after_worst_ms"] = *std::max_element(swapsAfter.begin(), swapsAfter.end());
+    }
     state.SetLabel("mean change " + std::to_string(meanChange * 1e6) + " us");
     plugIn->releaseResources();
 }
