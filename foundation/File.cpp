@@ -127,9 +127,11 @@ FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std:
     }
 
     // One byte more than the limit tells a file that holds more; the size stat gave is only a first guess.
+    // Room for a byte beyond that size lets the read that finds the end come without growing (and copying)
+    // the buffer of a large file.
     const std::size_t wanted = maximumBytes + 1;
     const auto claimed = static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 0);
-    contents.resize(std::min(wanted, std::max<std::size_t>(claimed, 4096)));
+    contents.resize(std::min(wanted, std::max<std::size_t>(claimed + 1, 4096)));
     std::size_t size = 0;
     for (;;)
     {
