@@ -2,6 +2,7 @@
 // a WAV file or a generated test signal through the plug-in with parameters set by name, takes a picture of
 // the plug-in's editor, and saves and restores the plug-in's state. Run without arguments for its usage.
 
+#include "foundation/File.h"
 #include "processing/UntrustedXml.h"
 #include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/PlugInFactory.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -429,17 +431,22 @@ int run(const Options& options)
 
     if (options.loadStateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        const auto path = options.loadStateFile.getFullPathName();
-        if (!options.loadStateFile.existsAsFile())
-            return fail("cannot read " + path);
         // What --save-state writes: the framework's state document with the plug-in's component state, read
-        // through the check that the plug-in gives text from outside. An empty file gives no data.
-        if (options.loadStateFile.getSize() <= maximumStateFileBytes)
-            options.loadStateFile.loadFileAsData(state);
-        const auto document = readStateFile(state);
+        // through the check that the plug-in gives text from outside. Only a regular file is read, and a file
+        // larger than the largest such document is refused.
+        const auto path = options.loadStateFile.getFullPathName();
+        using zolt::files::FileRead;
+        std::string bytes;
+        const auto read = zolt::files::readRegularFile(path.toStdString(), maximumStateFileBytes, bytes);
+        if (read != FileRead::complete && read != FileRead::truncated)
+            return fail("cannot read " + path + (read == FileRead::notRegularFile ? ": it is not a regular file" : ""));
+        juce::MemoryBlock state;
+        if (read == FileRead::complete)
+            state.append(bytes.data(), bytes.size());
+        juce::String problem;
+        const auto document = readStateFile(state, problem);
         if (document == nullptr)
-            return fail("the state in " + path + " was refused: it is empty, cut short, damaged or too large");
+            return fail("the state in " + path + " was refused: " + problem);
         juce::String savedFrom;
         if (!isStateOf(*document, instance->getPluginDescription(), savedFrom))
             return fail("the state in " + path + " is not this plug-in's: it was saved from " + savedFrom);

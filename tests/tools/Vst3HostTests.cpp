@@ -3,6 +3,7 @@
 
 #include "foundation/TestEnvironment.h"
 #include "plugin/HostedPlugIn.h"
+#include "tools/HostProgram.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
 
@@ -12,36 +13,18 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 using namespace zolt::hosting;
 
 namespace
 {
 using zolt::testing::bundleOfModule;
+using zolt::testing::runHost;
 
 juce::File bundle()
 {
     return bundleOfModule(ZOLT_BRIDGE_TEST_MODULE);
-}
-
-// The program's output and exit code.
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runHost(const juce::StringArray& arguments)
-{
-    juce::StringArray command{ ZOLT_VST3_HOST };
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (!process.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    if (process.waitForProcessToFinish(60000)) // the output ends a moment before the exit code is there
-        run.exitCode = static_cast<int>(process.getExitCode());
-    return run;
 }
 
 class Vst3HostTest : public ::testing::Test
@@ -375,6 +358,76 @@ TEST_F(Vst3HostTest, StateFilesAreCheckedAndMustBeThisPlugInsOwn)
     const auto taken = runHost({ product, "--load-state", state.getFullPathName(), "--list" });
     EXPECT_EQ(taken.exitCode, 0) << taken.output;
     EXPECT_TRUE(taken.output.contains("0  Program = Room")) << taken.output;
+}
+
+// The framework allocates the size that a state claims before it decodes the state's text: a claim that the
+// text cannot hold is refused before the state is handed over.
+TEST_F(Vst3HostTest, StatesThatClaimMoreThanTheirTextHoldsAreRefused)
+{
+    const auto state = file("state.bin");
+    ASSERT_EQ(runHost({ bundle().getFullPathName(), "--save-state", state.getFullPathName() }).exitCode, 0);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(state.loadFileAsData(saved));
+    const auto document = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->getChildByName("IComponent"), nullptr);
+
+    const struct
+    {
+        const char* element;
+        const char* text;
+        const char* message; // none: taken
+    } cases[] = {
+        { "IComponent", "-1.", "its IComponent state claims -1 bytes, and its 0 characters hold 0" },
+        { "IComponent", "4294967295.AAAA", "its IComponent state claims -1 bytes, and its 4 characters hold 3" },
+        { "IEditController", "2000000000.AAAA",
+          "its IEditController state claims 2000000000 bytes, and its 4 characters hold 3" },
+        { "IEditController", "4.AAAA", "its IEditController state claims 4 bytes, and its 4 characters hold 3" },
+        { "IEditController", "3.AAAA", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        juce::XmlElement changed(*document);
+        auto* element = changed.getChildByName(c.element);
+        if (element == nullptr)
+            element = changed.createNewChildElement(c.element);
+        element->deleteAllChildElements();
+        element->addTextElement(c.text);
+        juce::MemoryBlock bytes;
+        juce::AudioProcessor::copyXmlToBinary(changed, bytes);
+        ASSERT_TRUE(state.replaceWithData(bytes.getData(), bytes.getSize()));
+
+        // Under a limit of memory, so that a claim of gigabytes believed fails at once.
+        const auto run = runHost({ bundle().getFullPathName(), "--load-state", state.getFullPathName(), "--list" },
+                                 4096);
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(run.exitCode, 0) << c.text << "\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1) << c.text;
+        EXPECT_TRUE(run.output.contains("the state in " + state.getFullPathName() + " was refused: " + c.message))
+            << c.text << "\n"
+            << run.output;
+    }
+}
+
+// Only regular files are read: a FIFO in a file's place would never be opened, a device never end.
+TEST_F(Vst3HostTest, ReadsOnlyRegularFiles)
+{
+    const auto fifo = file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = file("random.wav");
+    ASSERT_TRUE(juce::File("/dev/urandom").createSymbolicLink(link, true));
+
+    for (const auto& path : { fifo.getFullPathName(), juce::String("/dev/zero"), link.getFullPathName() })
+        for (const char* option : { "--load-state" })
+        {
+            const auto run = runHost(
+                { bundle().getFullPathName(), option, path, "--render", file("out.wav").getFullPathName() }, 4096);
+            EXPECT_EQ(run.exitCode, 1) << option << " " << path;
+            EXPECT_TRUE(run.output.contains("cannot read " + path + ": it is not a regular file")) << run.output;
+        }
 }
 
 // An output that is not finite is not passed off as silence.

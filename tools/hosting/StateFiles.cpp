@@ -15,6 +15,30 @@ juce::String idOf(const juce::PluginDescription& plugIn)
 {
     return juce::String::toHexString(plugIn.uniqueId);
 }
+
+// The framework keeps the component's and the controller's state as "<size>.<text>", its own base-64 form:
+// decoding, it takes the size as it reads an int, allocates that many bytes and fills them from the text's
+// characters, six bits from each character from '+' to 'z' (it skips any other). A size that is negative
+// or more than those characters hold is refused here, before the framework allocates it.
+bool holdsWhatItClaims(const juce::XmlElement& document, const char* element, juce::String& problem)
+{
+    const auto* state = document.getChildByName(element);
+    if (state == nullptr)
+        return true;
+    const auto text = state->getAllSubText();
+    const int dot = text.indexOfChar('.');
+    if (dot < 0)
+        return true; // the framework decodes nothing
+    const auto claimed = static_cast<std::int64_t>(text.substring(0, dot).getIntValue());
+    std::int64_t characters = 0;
+    for (auto c = text.getCharPointer() + dot + 1; !c.isEmpty(); ++c)
+        characters += (*c >= '+' && *c <= 'z') ? 1 : 0;
+    if (claimed >= 0 && claimed * 8 <= characters * 6)
+        return true;
+    problem = "its " + juce::String(element) + " state claims " + juce::String(claimed) + " bytes, and its "
+              + juce::String(characters) + " characters hold " + juce::String(characters * 6 / 8);
+    return false;
+}
 } // namespace
 
 juce::MemoryBlock makeStateFile(juce::AudioPluginInstance& instance)
@@ -34,8 +58,9 @@ juce::MemoryBlock makeStateFile(juce::AudioPluginInstance& instance)
     return file;
 }
 
-std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes)
+std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes, juce::String& problem)
 {
+    problem = "it is empty, cut short, damaged or too large";
     // A 32-bit mark, the text's byte count, the UTF-8 text and a terminating zero.
     if (bytes.getSize() <= 8 || bytes.getSize() > size_t(maximumXmlBytes) + 9)
         return nullptr;
@@ -48,6 +73,9 @@ std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes)
 
     auto document = parseUntrustedXml(juce::String::fromUTF8(data + 8, static_cast<int>(length)));
     if (document == nullptr || document->getChildByName("IComponent") == nullptr)
+        return nullptr;
+    if (!holdsWhatItClaims(*document, "IComponent", problem)
+        || !holdsWhatItClaims(*document, "IEditController", problem))
         return nullptr;
     return document;
 }

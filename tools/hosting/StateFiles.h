@@ -15,9 +15,10 @@ namespace zolt::hosting
 juce::MemoryBlock makeStateFile(juce::AudioPluginInstance& instance);
 
 // The document of a state file, parsed through the check of untrusted XML (processing/UntrustedXml.h); null
-// when the bytes are no state document: not the framework's binary form, cut short, damaged, too large or
-// without the component's state.
-std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes);
+// with the reason in problem when the bytes are no state document: not the framework's binary form, cut short,
+// damaged, too large, without the component's state, or with a state whose size claims more bytes than its
+// text holds (the framework allocates what the claim says before it decodes the text).
+std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes, juce::String& problem);
 
 // Whether the document was saved from the plug-in described; savedFrom is then the saving plug-in's name. A
 // document that names no plug-in (one saved before the names were stored) counts as the plug-in's own.
