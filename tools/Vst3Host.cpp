@@ -4,12 +4,12 @@
 
 #include "foundation/File.h"
 #include "processing/UntrustedXml.h"
+#include "tools/hosting/AudioFileCheck.h"
 #include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
 #include "tools/hosting/StateFiles.h"
-#include "tools/hosting/WaveFileCheck.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -27,7 +27,8 @@ const char* const usage = R"(usage: zolt_vst3_host <bundle.vst3> [options]
   --list                 print the identity, buses, parameters and programs (what happens when nothing
                          is rendered or saved)
   --render <out.wav>     process audio and write the result (32-bit float WAV)
-  --input <in.wav>       the audio to process; mono or stereo (default: a generated signal)
+  --input <in.wav>       the audio to process: a WAV or AIFF file, mono or stereo (default: a generated
+                         signal)
   --signal <kind>        the generated signal: burst (default), impulse, noise or sine
   --length <seconds>     length of the generated signal (default 1)
   --tail <seconds>       silence processed after the input (default 3)
@@ -280,47 +281,72 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
         return true;
     }
 
-    // JUCE's WAV reader believes the sizes in the file's chunks: they are checked against the file first.
-    if (!checkWaveChunks(options.inputFile, error))
-        return false;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(options.inputFile));
-    if (reader == nullptr)
+    // Only a regular file is read (opening a FIFO waits for a writer, a device never ends), and no more of it
+    // than the machine's memory holds; the readers believe the sizes in its chunks, which are checked first.
+    const auto& file = options.inputFile;
+    const auto path = file.getFullPathName();
+    const auto memory = static_cast<juce::int64>(juce::SystemStats::getMemorySizeInMegabytes()) << 20;
+    using zolt::files::FileRead;
+    std::string bytes;
+    const auto read = file.getSize() > memory
+                          ? FileRead::truncated
+                          : zolt::files::readRegularFile(path.toStdString(), static_cast<size_t>(memory), bytes);
+    if (read == FileRead::truncated)
     {
-        error = "cannot read " + options.inputFile.getFullPathName();
+        error = file.getFileName() + " holds more than the machine's memory";
         return false;
     }
-    // A file cut short claims more samples than it holds: only those it holds are read (and never more memory
-    // taken than the file's size warrants). The mapped section of a WAV or AIFF file ends where its data does.
+    if (read != FileRead::complete)
+    {
+        error = "cannot read " + path + (read == FileRead::notRegularFile ? ": it is not a regular file" : "");
+        return false;
+    }
+    AudioFileLayout layout;
+    if (!checkAudioFile(bytes.data(), bytes.size(), file.getFileName(), layout, error))
+        return false;
+
+    std::unique_ptr<juce::AudioFormat> format;
+    if (layout.format == AudioFileFormat::wave)
+        format = std::make_unique<juce::WavAudioFormat>();
+    else
+        format = std::make_unique<juce::AiffAudioFormat>();
+    const std::unique_ptr<juce::AudioFormatReader> reader(
+        format->createReaderFor(new juce::MemoryInputStream(bytes.data(), bytes.size(), false), true));
+    if (reader == nullptr)
+    {
+        error = "cannot read " + path;
+        return false;
+    }
+    // A file cut short claims more samples than it holds: only those it holds are read.
     juce::int64 length = reader->lengthInSamples;
-    if (auto* format = formats.findFormatForFileExtension(options.inputFile.getFileExtension()))
-        if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped{ format->createMemoryMappedReader(options.inputFile) })
-        {
-            const juce::int64 available = mapped->mapEntireFile() ? mapped->getMappedSection().getEnd() : 0;
-            if (available < length)
-            {
-                std::cerr << "zolt_vst3_host: warning: " << options.inputFile.getFileName() << " ends after "
-                          << available << " of its " << length << " samples; only those are processed\n";
-                length = available;
-            }
-        }
+    if (layout.framesInFile < length)
+    {
+        std::cerr << "zolt_vst3_host: warning: " << file.getFileName() << " ends after " << layout.framesInFile
+                  << " of its " << length << " samples; only those are processed\n";
+        length = layout.framesInFile;
+    }
     if (reader->numChannels < 1 || reader->numChannels > 2 || length > std::numeric_limits<int>::max())
     {
-        error = options.inputFile.getFileName() + " is not mono or stereo, or too long";
+        error = file.getFileName() + " is not mono or stereo, or too long";
+        return false;
+    }
+    // The plug-in takes memory and time in proportion to the rate: a file's rate is held to those offered.
+    if (!(reader->sampleRate >= 1.0 && reader->sampleRate <= maximumSampleRate))
+    {
+        error = file.getFileName() + " is at " + juce::String(static_cast<juce::int64>(reader->sampleRate))
+                + " Hz; the rates rendered are 1 to " + juce::String(maximumSampleRate) + " Hz";
         return false;
     }
     if (options.sampleRate > 0.0 && options.sampleRate != reader->sampleRate)
     {
-        error = options.inputFile.getFileName() + " is at " + juce::String(reader->sampleRate)
+        error = file.getFileName() + " is at " + juce::String(reader->sampleRate)
                 + " Hz; resampling is not offered, leave out --rate";
         return false;
     }
-    if (!canHold(double(length), static_cast<int>(reader->numChannels), options.inputFile.getFileName(), error))
+    if (!canHold(double(length), static_cast<int>(reader->numChannels), file.getFileName(), error))
         return false;
     sampleRate = reader->sampleRate;
-    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(length));
+    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(std::max<juce::int64>(length, 0)));
     reader->read(&input, 0, input.getNumSamples(), 0, true, true);
     return true;
 }

@@ -421,7 +421,7 @@ TEST_F(Vst3HostTest, ReadsOnlyRegularFiles)
     ASSERT_TRUE(juce::File("/dev/urandom").createSymbolicLink(link, true));
 
     for (const auto& path : { fifo.getFullPathName(), juce::String("/dev/zero"), link.getFullPathName() })
-        for (const char* option : { "--load-state" })
+        for (const char* option : { "--input", "--load-state" })
         {
             const auto run = runHost(
                 { bundle().getFullPathName(), option, path, "--render", file("out.wav").getFullPathName() }, 4096);
