@@ -5,6 +5,7 @@
 #include "foundation/File.h"
 #include "processing/UntrustedXml.h"
 #include "tools/hosting/AudioFileCheck.h"
+#include "tools/hosting/AvailableMemory.h"
 #include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
@@ -71,25 +72,31 @@ int fail(const juce::String& message)
     return 1;
 }
 
-// Whether a render of numSamples samples in each of numChannels channels can be made: the count fits the
-// framework's buffers and the samples fit in the machine's memory. Otherwise error says why.
-bool canHold(double numSamples, int numChannels, const juce::String& what, juce::String& error)
+// Whether numSamples in each channel fit the framework's buffers, which count their samples in an int.
+// Otherwise error says why.
+bool fitsARender(double numSamples, const juce::String& what, juce::String& error)
 {
-    if (numSamples > double(std::numeric_limits<int>::max()))
-    {
-        error = what + " makes " + juce::String(static_cast<juce::int64>(numSamples)) + " samples, more than the "
-                + juce::String(std::numeric_limits<int>::max()) + " a render can hold";
-        return false;
-    }
-    const double gigabytes = numSamples * numChannels * sizeof(float) / (1024.0 * 1024.0 * 1024.0);
-    const double memory = juce::SystemStats::getMemorySizeInMegabytes() / 1024.0;
-    if (gigabytes > memory)
-    {
-        error = what + " needs " + juce::String(gigabytes, 1) + " GB of memory, more than the machine's "
-                + juce::String(memory, 1) + " GB";
-        return false;
-    }
-    return true;
+    if (numSamples <= double(std::numeric_limits<int>::max()))
+        return true;
+    error = what + " makes " + juce::String(static_cast<juce::int64>(numSamples)) + " samples, more than the "
+            + juce::String(std::numeric_limits<int>::max()) + " a render can hold";
+    return false;
+}
+
+juce::String describeBytes(double bytes)
+{
+    return juce::String(bytes / (1024.0 * 1024.0 * 1024.0), 1) + " GB";
+}
+
+// Whether the process can take that many bytes more. Otherwise error says why.
+bool fitsInMemory(double bytes, const juce::String& what, juce::String& error)
+{
+    const auto available = static_cast<double>(getAvailableMemory());
+    if (bytes <= available)
+        return true;
+    error = what + " needs " + describeBytes(bytes) + " of memory, more than the " + describeBytes(available)
+            + " available to the process";
+    return false;
 }
 
 juce::String describeLength(const char* option, double seconds, double sampleRate)
@@ -269,40 +276,52 @@ bool applySettings(juce::AudioPluginInstance& instance, const juce::StringArray&
     return true;
 }
 
-bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& sampleRate, juce::String& error)
+// The audio to process, known by its header before its samples are read: a generated signal, or a file whose
+// bytes are held in memory for the reader.
+struct Input
+{
+    std::string fileBytes;
+    std::unique_ptr<juce::AudioFormatReader> reader; // reads from fileBytes
+    int numChannels = 2;
+    int numSamples = 0;
+    double sampleRate = 48000.0;
+};
+
+bool openInput(const Options& options, Input& input, juce::String& error)
 {
     if (options.inputFile == juce::File())
     {
-        sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
-        const double length = std::floor(options.lengthSeconds * sampleRate);
-        if (!canHold(length, 2, describeLength("--length", options.lengthSeconds, sampleRate), error))
+        input.sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
+        const double length = std::floor(options.lengthSeconds * input.sampleRate);
+        if (!fitsARender(length, describeLength("--length", options.lengthSeconds, input.sampleRate), error))
             return false;
-        input = makeTestSignal(options.signal, 2, static_cast<int>(length), sampleRate);
+        input.numSamples = static_cast<int>(length);
         return true;
     }
 
     // Only a regular file is read (opening a FIFO waits for a writer, a device never ends), and no more of it
-    // than the machine's memory holds; the readers believe the sizes in its chunks, which are checked first.
+    // than the memory the process may take; the readers believe the sizes in its chunks, which are checked first.
     const auto& file = options.inputFile;
     const auto path = file.getFullPathName();
-    const auto memory = static_cast<juce::int64>(juce::SystemStats::getMemorySizeInMegabytes()) << 20;
-    using zolt::files::FileRead;
-    std::string bytes;
-    const auto read = file.getSize() > memory
-                          ? FileRead::truncated
-                          : zolt::files::readRegularFile(path.toStdString(), static_cast<size_t>(memory), bytes);
-    if (read == FileRead::truncated)
-    {
-        error = file.getFileName() + " holds more than the machine's memory";
+    const auto available = getAvailableMemory();
+    const auto tooLarge = [&] {
+        error = file.getFileName() + " holds more than the " + describeBytes(double(available))
+                + " of memory available to the process";
         return false;
-    }
+    };
+    if (file.getSize() > available)
+        return tooLarge();
+    using zolt::files::FileRead;
+    const auto read = zolt::files::readRegularFile(path.toStdString(), static_cast<size_t>(available), input.fileBytes);
+    if (read == FileRead::truncated)
+        return tooLarge();
     if (read != FileRead::complete)
     {
         error = "cannot read " + path + (read == FileRead::notRegularFile ? ": it is not a regular file" : "");
         return false;
     }
     AudioFileLayout layout;
-    if (!checkAudioFile(bytes.data(), bytes.size(), file.getFileName(), layout, error))
+    if (!checkAudioFile(input.fileBytes.data(), input.fileBytes.size(), file.getFileName(), layout, error))
         return false;
 
     std::unique_ptr<juce::AudioFormat> format;
@@ -310,45 +329,56 @@ bool readInput(const Options& options, juce::AudioBuffer<float>& input, double& 
         format = std::make_unique<juce::WavAudioFormat>();
     else
         format = std::make_unique<juce::AiffAudioFormat>();
-    const std::unique_ptr<juce::AudioFormatReader> reader(
-        format->createReaderFor(new juce::MemoryInputStream(bytes.data(), bytes.size(), false), true));
-    if (reader == nullptr)
+    input.reader.reset(format->createReaderFor(
+        new juce::MemoryInputStream(input.fileBytes.data(), input.fileBytes.size(), false), true));
+    if (input.reader == nullptr)
     {
         error = "cannot read " + path;
         return false;
     }
+    const auto& reader = *input.reader;
     // A file cut short claims more samples than it holds: only those it holds are read.
-    juce::int64 length = reader->lengthInSamples;
+    juce::int64 length = reader.lengthInSamples;
     if (layout.framesInFile < length)
     {
         std::cerr << "zolt_vst3_host: warning: " << file.getFileName() << " ends after " << layout.framesInFile
                   << " of its " << length << " samples; only those are processed\n";
         length = layout.framesInFile;
     }
-    if (reader->numChannels < 1 || reader->numChannels > 2 || length > std::numeric_limits<int>::max())
+    if (reader.numChannels < 1 || reader.numChannels > 2 || length > std::numeric_limits<int>::max())
     {
         error = file.getFileName() + " is not mono or stereo, or too long";
         return false;
     }
     // The plug-in takes memory and time in proportion to the rate: a file's rate is held to those offered.
-    if (!(reader->sampleRate >= 1.0 && reader->sampleRate <= maximumSampleRate))
+    if (!(reader.sampleRate >= 1.0 && reader.sampleRate <= maximumSampleRate))
     {
-        error = file.getFileName() + " is at " + juce::String(static_cast<juce::int64>(reader->sampleRate))
+        error = file.getFileName() + " is at " + juce::String(static_cast<juce::int64>(reader.sampleRate))
                 + " Hz; the rates rendered are 1 to " + juce::String(maximumSampleRate) + " Hz";
         return false;
     }
-    if (options.sampleRate > 0.0 && options.sampleRate != reader->sampleRate)
+    if (options.sampleRate > 0.0 && options.sampleRate != reader.sampleRate)
     {
-        error = file.getFileName() + " is at " + juce::String(reader->sampleRate)
+        error = file.getFileName() + " is at " + juce::String(reader.sampleRate)
                 + " Hz; resampling is not offered, leave out --rate";
         return false;
     }
-    if (!canHold(double(length), static_cast<int>(reader->numChannels), file.getFileName(), error))
-        return false;
-    sampleRate = reader->sampleRate;
-    input.setSize(static_cast<int>(reader->numChannels), static_cast<int>(std::max<juce::int64>(length, 0)));
-    reader->read(&input, 0, input.getNumSamples(), 0, true, true);
+    input.numChannels = static_cast<int>(reader.numChannels);
+    input.numSamples = static_cast<int>(std::max<juce::int64>(length, 0));
+    input.sampleRate = reader.sampleRate;
     return true;
+}
+
+// The input's samples: generated, or read from the file, whose bytes are let go then.
+juce::AudioBuffer<float> readSamples(const Options& options, Input& input)
+{
+    if (input.reader == nullptr)
+        return makeTestSignal(options.signal, input.numChannels, input.numSamples, input.sampleRate);
+    juce::AudioBuffer<float> samples(input.numChannels, input.numSamples);
+    input.reader->read(&samples, 0, input.numSamples, 0, true, true);
+    input.reader.reset();
+    std::string().swap(input.fileBytes);
+    return samples;
 }
 
 bool writeOutput(const juce::File& file, const juce::AudioBuffer<float>& output, double sampleRate)
@@ -363,7 +393,12 @@ bool writeOutput(const juce::File& file, const juce::AudioBuffer<float>& output,
     if (writer == nullptr)
         return false;
     stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer(output, 0, output.getNumSamples());
+    // In parts: the writer converts what it is given in a buffer of that size.
+    constexpr int part = 65536;
+    for (int start = 0; start < output.getNumSamples(); start += part)
+        if (!writer->writeFromAudioSampleBuffer(output, start, std::min(part, output.getNumSamples() - start)))
+            return false;
+    return true;
 }
 
 // Runs the message loop, where the plug-in's editor lives, for the given time.
@@ -440,13 +475,16 @@ bool takeScreenshot(juce::AudioPluginInstance& instance, const juce::AudioBuffer
 
 int run(const Options& options)
 {
-    juce::AudioBuffer<float> input;
+    Input source;
     double sampleRate = 48000.0;
     juce::String error;
-    const bool needsInput = options.renderFile != juce::File() || options.screenshotFile != juce::File();
-    if (needsInput && !readInput(options, input, sampleRate, error))
+    const bool renders = options.renderFile != juce::File();
+    const bool needsInput = renders || options.screenshotFile != juce::File();
+    if (needsInput && !openInput(options, source, error))
         return fail(error);
-    if (!needsInput && options.sampleRate > 0.0)
+    if (needsInput)
+        sampleRate = source.sampleRate;
+    else if (options.sampleRate > 0.0)
         sampleRate = options.sampleRate;
     if (options.screenshotFile != juce::File() && !EditorWindow::isDisplayAvailable())
         return fail("--screenshot needs an X display (run it under xvfb-run, for example)");
@@ -494,13 +532,33 @@ int run(const Options& options)
         printParametersAndPrograms(*instance);
     }
 
-    if (options.renderFile != juce::File())
+    const double tail = renders ? std::floor(options.tailSeconds * sampleRate) : 0.0;
+    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    if (renders
+        && !fitsARender(source.numSamples + tail,
+                        "the input with " + describeLength("--tail", options.tailSeconds, sampleRate), error))
+        return fail(error);
+    juce::AudioBuffer<float> input;
+    if (needsInput)
     {
-        const double tail = std::floor(options.tailSeconds * sampleRate);
-        const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-        if (!canHold(input.getNumSamples() + tail, channels,
-                     "the input with " + describeLength("--tail", options.tailSeconds, sampleRate), error))
+        // What the render and the picture still take beside what the process holds now (the plug-in prepared,
+        // the input file's bytes): the input's samples, the output's, and a second of the input for the picture.
+        double bytes = double(source.numChannels) * source.numSamples * sizeof(float);
+        if (renders)
+            bytes += double(channels) * (source.numSamples + tail) * sizeof(float);
+        if (options.screenshotFile != juce::File())
+            bytes += double(source.numChannels) * sampleRate * sizeof(float);
+        const auto what = (options.inputFile != juce::File()
+                               ? options.inputFile.getFileName()
+                               : describeLength("--length", options.lengthSeconds, sampleRate))
+                          + (renders ? " with --tail " + juce::String(options.tailSeconds) : juce::String());
+        if (!fitsInMemory(bytes, what, error))
             return fail(error);
+        input = readSamples(options, source);
+    }
+
+    if (renders)
+    {
         const auto result = render(*instance, input, static_cast<int>(tail), options.blockSize);
         if (!writeOutput(options.renderFile, result.output, sampleRate))
             return fail("cannot write " + options.renderFile.getFullPathName());

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 
 #include <sys/stat.h>
@@ -428,6 +429,37 @@ TEST_F(Vst3HostTest, ReadsOnlyRegularFiles)
             EXPECT_EQ(run.exitCode, 1) << option << " " << path;
             EXPECT_TRUE(run.output.contains("cannot read " + path + ": it is not a regular file")) << run.output;
         }
+}
+
+// What a render needs in all is checked against the memory that the process may take, its limits included.
+TEST_F(Vst3HostTest, RefusesARenderThatNeedsMoreMemoryThanTheProcessMayTake)
+{
+    const auto path = bundle().getFullPathName();
+    const auto output = file("out.wav").getFullPathName();
+    const auto large = runHost({ path, "--render", output, "--length", "44000", "--tail", "0" }, 4096);
+    EXPECT_EQ(large.exitCode, 1);
+    EXPECT_TRUE(
+        large.output.contains("--length 44000 at 48000 Hz with --tail 0 needs 31.5 GB of memory, more than the"))
+        << large.output;
+    EXPECT_TRUE(large.output.contains("available to the process")) << large.output;
+
+    // Within the machine's memory, beyond the limit: 1.3 GB of input and 3.9 GB of output.
+    const auto limited = runHost({ path, "--render", output, "--length", "3600", "--tail", "7200" }, 4096);
+    EXPECT_EQ(limited.exitCode, 1);
+    EXPECT_TRUE(limited.output.contains("--length 3600 at 48000 Hz with --tail 7200 needs 5.1 GB of memory"))
+        << limited.output;
+
+    const auto small = runHost({ path, "--render", output, "--length", "1", "--tail", "1" }, 4096);
+    EXPECT_EQ(small.exitCode, 0) << small.output;
+
+    // An input file larger than that memory is not read (this one holds nothing but its size).
+    const auto input = file("large.wav");
+    ASSERT_TRUE(input.create().wasOk());
+    std::filesystem::resize_file(input.getFullPathName().toStdString(), std::uintmax_t(5) << 30);
+    const auto sparse = runHost({ path, "--input", input.getFullPathName(), "--render", output }, 4096);
+    EXPECT_EQ(sparse.exitCode, 1);
+    EXPECT_TRUE(sparse.output.contains("large.wav holds more than the")) << sparse.output;
+    EXPECT_TRUE(sparse.output.contains("of memory available to the process")) << sparse.output;
 }
 
 // An output that is not finite is not passed off as silence.
