@@ -218,23 +218,21 @@ juce::File ProcessorWrapper::findLocalizationFile(const juce::File& sharedDataFo
 
 juce::String ProcessorWrapper::readTranslations(const juce::File& translationFile)
 {
-    juce::FileInputStream in(translationFile);
-    if (!in.openedOk())
+    std::string bytes;
+    const auto path = translationFile.getFullPathName().toStdString();
+    const auto read = files::readRegularFile(path, maximumTranslationBytes, bytes);
+    if (read != files::FileRead::complete && read != files::FileRead::truncated)
         return {};
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock(bytes, maximumTranslationBytes);
-    if (in.getTotalLength() > maximumTranslationBytes)
+
+    if (read == files::FileRead::truncated)
     {
         // The last line read may be cut short: it is left out.
-        const auto* data = static_cast<const char*>(bytes.getData());
-        auto size = bytes.getSize();
-        while (size > 0 && data[size - 1] != '\n')
-            --size;
-        bytes.setSize(size);
+        while (!bytes.empty() && bytes.back() != '\n')
+            bytes.pop_back();
     }
 
     juce::StringArray lines;
-    lines.addLines(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())));
+    lines.addLines(juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())));
     int entries = 0;
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].trimStart().startsWithChar('"') && ++entries > maximumTranslations)
