@@ -144,9 +144,9 @@ public:
                                            const juce::String& languageCode);
     // Makes the file's translations current (none when it does not exist) and installs the translation hook.
     static void installTranslations(const juce::File& translationFile);
-    // The part of a translation file that is read: its first maximumTranslationBytes bytes (up to the last
-    // whole line) and in them the first maximumTranslations entries. Only a regular file is read. The framework
-    // looks every entry up among those before it, so a file of a hundred thousand entries would take minutes.
+    // The part of a translation file that is read, as text: its first maximumTranslationBytes bytes (up to the
+    // last whole line) and in them the first maximumTranslations entries. Only a regular file is read. The
+    // framework looks a text up among all entries in turn, so each translation costs time in their number.
     static juce::String readTranslations(const juce::File& translationFile);
     static constexpr int maximumTranslationBytes = 1 << 20;
     static constexpr int maximumTranslations = 4096;

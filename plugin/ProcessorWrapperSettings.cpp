@@ -2,6 +2,7 @@
 // files with the UI language.
 
 #include "plugin/ProcessorWrapper.h"
+#include "plugin/TranslationFile.h"
 
 #include "foundation/EditingCore.h"
 #include "foundation/File.h"
@@ -224,15 +225,9 @@ juce::String ProcessorWrapper::readTranslations(const juce::File& translationFil
     if (read != files::FileRead::complete && read != files::FileRead::truncated)
         return {};
 
-    if (read == files::FileRead::truncated)
-    {
-        // The last line read may be cut short: it is left out.
-        while (!bytes.empty() && bytes.back() != '\n')
-            bytes.pop_back();
-    }
-
+    // The last line read from a file cut at the limit may be cut short: it is left out.
     juce::StringArray lines;
-    lines.addLines(juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())));
+    lines.addLines(translations::decodeText(bytes, read == files::FileRead::truncated));
     int entries = 0;
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].trimStart().startsWithChar('"') && ++entries > maximumTranslations)
@@ -246,7 +241,8 @@ juce::String ProcessorWrapper::readTranslations(const juce::File& translationFil
 void ProcessorWrapper::installTranslations(const juce::File& translationFile)
 {
     if (translationFile.existsAsFile())
-        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(readTranslations(translationFile), false));
+        juce::LocalisedStrings::setCurrentMappings(
+            translations::makeMappings(translations::parse(readTranslations(translationFile))).release());
     else
         juce::LocalisedStrings::setCurrentMappings(nullptr);
 
