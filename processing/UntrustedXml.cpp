@@ -266,10 +266,20 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)
     return juce::XmlDocument::parse(text);
 }
 
+juce::String readUntrustedXmlText(const juce::File& file, files::FileRead& result)
+{
+    std::string bytes;
+    result = files::readRegularFile(file.getFullPathName().toStdString(), std::size_t(maximumXmlBytes), bytes);
+    if (result != files::FileRead::complete)
+        return {};
+    // As the framework reads a file's text: UTF-8, or UTF-16 after its byte-order mark.
+    return juce::String::createStringFromData(bytes.data(), int(bytes.size()));
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > maximumXmlBytes)
-        return nullptr;
-    return parseUntrustedXml(file.loadFileAsString());
+    files::FileRead result;
+    const auto text = readUntrustedXmlText(file, result);
+    return result == files::FileRead::complete ? parseUntrustedXml(text) : nullptr;
 }
 } // namespace zolt

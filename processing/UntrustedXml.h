@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/File.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -33,6 +35,12 @@ bool isAcceptedXml(const juce::String& text);
 // The root element of the text, or null when the check refuses the text or the parser finds no element.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text);
 
-// The same for a file's text; a file larger than maximumXmlBytes is refused before it is read.
+// A file's text, read through files::readRegularFile: only a regular file (or a link to one), and never more
+// than maximumXmlBytes + 1 bytes, whatever size it claims, so that a FIFO or a device in its place neither
+// blocks nor feeds the reader without end. Empty unless result is FileRead::complete; a larger file gives
+// FileRead::truncated.
+juce::String readUntrustedXmlText(const juce::File& file, files::FileRead& result);
+
+// The same for a file's text, read as readUntrustedXmlText reads it; null unless the whole file was read.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::File& file);
 } // namespace zolt

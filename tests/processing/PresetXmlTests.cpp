@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 using namespace zolt;
 using namespace zolt::testing;
@@ -131,8 +133,14 @@ TEST_F(PresetXml, ImportOfMissingOrUnparsableFilesFails)
 {
     const auto garbage = folder.write("Garbage.xml", "this is no XML <");
     const auto alien = folder.write("Alien.xml", "<Settings><Other/></Settings>");
+    // A preset's name in the menu may stand for a FIFO or a device, which are never read.
+    const auto fifo = folder.folder.getChildFile("Fifo.xml");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = folder.folder.getChildFile("Zero.xml");
+    std::filesystem::create_symlink("/dev/zero", zero.getFullPathName().toStdString());
 
-    for (const auto& file : { folder.folder.getChildFile("Missing.xml"), garbage, alien, folder.folder })
+    for (const auto& file : { folder.folder.getChildFile("Missing.xml"), garbage, alien, folder.folder, fifo, zero,
+                              juce::File("/dev/urandom") })
     {
         EXPECT_FALSE(processor.importFromPresetFile(file, {}, true)) << file.getFullPathName();
         EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));

@@ -1,8 +1,12 @@
 #include "processing/UntrustedXml.h"
 
+#include "foundation/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
+#include <sys/stat.h>
 
 namespace zolt
 {
@@ -121,13 +125,56 @@ TEST(UntrustedXmlTest, TheTextItsReferencesAndItsAttributesAreBounded)
         EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.accepted) << c.what;
     }
 
-    // A file larger than the bound is not even read.
+    // A file larger than the bound is refused; no more than one byte beyond the bound is read.
     juce::TemporaryFile file;
     ASSERT_TRUE(file.getFile().replaceWithText(bytes(maximumXmlBytes)));
     EXPECT_NE(parseUntrustedXml(file.getFile()), nullptr);
     ASSERT_TRUE(file.getFile().replaceWithText(bytes(maximumXmlBytes + 1)));
     EXPECT_EQ(parseUntrustedXml(file.getFile()), nullptr);
     EXPECT_EQ(parseUntrustedXml(juce::File("/nowhere/missing.xml")), nullptr);
+}
+
+// A file is read only when it is a regular file, and never beyond the limit, whatever size it claims: a FIFO
+// would block a plain read for good, a device would feed it without end.
+TEST(UntrustedXmlTest, OnlyTheWholeOfARegularFileIsParsed)
+{
+    testing::TemporaryFolder temporary;
+    const auto& root = temporary.path;
+    temporary.write("preset.xml", "<Preset/>");
+    ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(root + "/preset.xml", root + "/link-to-preset");
+    std::filesystem::create_symlink(root + "/fifo", root + "/link-to-fifo");
+    std::filesystem::create_symlink("/dev/zero", root + "/link-to-zero");
+    std::filesystem::create_symlink("/dev/urandom", root + "/link-to-urandom");
+
+    using files::FileRead;
+    const struct
+    {
+        std::string path;
+        FileRead result;
+        bool parsed;
+    } cases[] = {
+        { root + "/preset.xml", FileRead::complete, true },
+        { root + "/link-to-preset", FileRead::complete, true },
+        { root + "/fifo", FileRead::notRegularFile, false },
+        { root + "/link-to-fifo", FileRead::notRegularFile, false },
+        { "/dev/zero", FileRead::notRegularFile, false },
+        { "/dev/urandom", FileRead::notRegularFile, false },
+        { root + "/link-to-zero", FileRead::notRegularFile, false },
+        { root + "/link-to-urandom", FileRead::notRegularFile, false },
+        { root, FileRead::notRegularFile, false },
+        { root + "/missing.xml", FileRead::missing, false },
+        { "/proc/self/status", FileRead::complete, false }, // claims 0 bytes and has more, which is no XML
+    };
+    for (const auto& c : cases)
+    {
+        const juce::File file(c.path);
+        auto result = FileRead::unreadable;
+        const auto text = readUntrustedXmlText(file, result);
+        EXPECT_EQ(result, c.result) << c.path;
+        EXPECT_EQ(text.isNotEmpty(), c.result == FileRead::complete) << c.path;
+        EXPECT_EQ(parseUntrustedXml(file) != nullptr, c.parsed) << c.path;
+    }
 }
 
 TEST(UntrustedXmlTest, MutatedPresetsAreRefusedOrParsedToTheEnd)
