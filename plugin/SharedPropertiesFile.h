@@ -12,12 +12,19 @@ namespace zolt
 // the file again and then writes only the keys this object set, so that one instance's save never takes
 // back what another one stored meanwhile.
 //
-// The file comes from disk, where anything may have damaged it: it is read through the check of untrusted
-// XML (processing/UntrustedXml.h) and holds at most maximumKeys keys. A file that is refused or cannot be read
-// as properties at all is moved aside, to a backup beside it (<name>.bak, or a numbered name when that
-// exists), and the values start empty; while a refused file cannot be moved aside, nothing is written over
-// it. Values are never handed to the XML parser unchecked, so that loading and saving take well under a
-// second whatever the file holds.
+// The file comes from disk, where anything may have damaged it or taken its place: only a regular file is
+// read, at most maximumXmlBytes of it, through the check of untrusted XML (processing/UntrustedXml.h), and it
+// holds at most maximumKeys keys. A file that is refused, or a FIFO, device or folder in its place, is moved
+// aside (renamed, never read), to a backup beside it (<name>.bak, or a numbered name when that exists), and
+// the values start empty; while it cannot be moved aside, nothing is written over it. Values are never
+// handed to the XML parser unchecked, so that loading and saving take well under a second whatever the
+// file holds.
+//
+// What is written, the next instance reads: values are stored without inflating them (CompactXml.h), and
+// the text passes the reader's check before it replaces the file. A value that fits the limits in neither
+// form, or, while the file would break them, the largest values this object did not set, are left out, each
+// named in a line of the log (juce::Logger, standard error by default); the values this object set are
+// kept whenever each fits at all.
 class SharedPropertiesFile
 {
 public:
@@ -68,6 +75,7 @@ private:
     juce::File backupFile;
     juce::StringPairArray values{ false };
     juce::StringPairArray pendingValues{ false };
+    juce::StringArray ownKeys; // every key this object set: never left out of the file
     const int saveDelay;
     DelayedSave delayedSave{ *this };
 

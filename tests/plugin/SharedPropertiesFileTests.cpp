@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 using namespace zolt;
 using namespace zolt::testing;
 
@@ -41,6 +44,67 @@ juce::MemoryBlock compressedBinary()
         }
     }
     return block;
+}
+
+// A properties file that someone other than the plug-in wrote, compactly: the given VALUE elements.
+juce::String foreignFile(const juce::String& values)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><PROPERTIES>" + values + "</PROPERTIES>";
+}
+
+juce::String foreignValue(const juce::String& text)
+{
+    return "<VALUE name=\"Foreign\" val=\"" + text + "\"/>";
+}
+
+juce::String escapedNesting(int depth)
+{
+    return juce::String::repeatedString("&lt;e&gt;", depth) + juce::String::repeatedString("&lt;/e&gt;", depth);
+}
+
+juce::String elementWithAttributes(int count)
+{
+    juce::MemoryOutputStream text;
+    text << "<E";
+    for (int i = 0; i < count; ++i)
+        text << " a" << i << "=\"\"";
+    text << "/>";
+    return text.toString();
+}
+
+// A file of the given size in bytes: a small value and a large one that fill it.
+juce::String compactFileOfSize(int bytes)
+{
+    const auto frame = foreignFile("<VALUE name=\"Small\" val=\"1\"/>" + foreignValue({}));
+    return foreignFile("<VALUE name=\"Small\" val=\"1\"/>"
+                       + foreignValue(juce::String::repeatedString("x", bytes - int(frame.getNumBytesAsUTF8()))));
+}
+
+juce::String manyKeys(int count)
+{
+    juce::MemoryOutputStream text;
+    for (int i = 0; i < count; ++i)
+        text << "<VALUE name=\"key" << i << "\" val=\"" << i << "\"/>";
+    return foreignFile(text.toString());
+}
+
+// The backups beside the properties file.
+int countBackups(const juce::File& file)
+{
+    int count = 0;
+    const auto folder = file.getParentDirectory().getFullPathName().toStdString();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (const auto name = entry.path().filename().string(); name.rfind("TestReverb2.prop", 0) == 0
+                                                                 && name.size() > 4
+                                                                 && name.substr(name.size() - 4) == ".bak")
+            ++count;
+    return count;
+}
+
+bool isFifo(const juce::File& file)
+{
+    struct stat status {};
+    return lstat(file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 class SharedPropertiesFileTest : public ::testing::Test
@@ -141,6 +205,48 @@ TEST_F(SharedPropertiesFileTest, TheLargestFileThatPassesIsRead)
     EXPECT_EQ(properties.getBackupFile(), juce::File());
 }
 
+// A save never writes what the next reader would refuse. What this object set is kept; a value that fits no
+// form is left out, and where the file would be too large, the largest values from outside; each is named.
+TEST_F(SharedPropertiesFileTest, ASaveLeavesOutWhatWouldMakeTheFileUnreadable)
+{
+    const auto large = [](int bytes) { return juce::String::repeatedString("x", bytes); };
+    write("<PROPERTIES><VALUE name=\"Small\" val=\"1\"/><VALUE name=\"Large\" val=\"" + large(400000)
+          + "\"/></PROPERTIES>");
+    const auto ampersands = juce::String::repeatedString("&", maximumReferencesInAttribute + 1);
+
+    ::testing::internal::CaptureStderr();
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("Own", large(700000)); // larger than what it makes room for
+        properties.setOwnValue("Ampersands", ampersands);
+        EXPECT_TRUE(properties.saveOwnChanges());
+        EXPECT_TRUE(properties.getValue("Ampersands") == ampersands); // kept for this session
+    }
+    const auto log = juce::String(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(log.contains("the value of \"Large\" is left out")) << log;
+    EXPECT_TRUE(log.contains("the value of \"Ampersands\" is left out")) << log;
+    EXPECT_FALSE(log.contains("\"Small\"")) << log;
+
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getBackupFile(), juce::File());
+    EXPECT_EQ(reread.getValue("Own").length(), 700000);
+    EXPECT_EQ(reread.getValue("Small"), "1");
+    EXPECT_FALSE(reread.containsKey("Large"));
+    EXPECT_FALSE(reread.containsKey("Ampersands"));
+
+    // The object's own values alone are too large: the file stays as it was and they stay pending.
+    const auto before = file().loadFileAsString();
+    ::testing::internal::CaptureStderr();
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("One", large(600000));
+        properties.setOwnValue("Two", large(600000));
+        EXPECT_FALSE(properties.saveOwnChanges());
+    }
+    EXPECT_TRUE(juce::String(::testing::internal::GetCapturedStderr()).contains("the settings are not saved"));
+    EXPECT_TRUE(file().loadFileAsString() == before);
+}
+
 // The plug-in whose properties file is damaged starts from its defaults; it neither crashes nor hangs, and
 // on closing it writes a good file beside the kept one.
 TEST_F(SharedPropertiesFileTest, AWrapperStartsFromDefaultsBesideADamagedFile)
@@ -166,5 +272,123 @@ TEST_F(SharedPropertiesFileTest, AWrapperStartsFromDefaultsBesideADamagedFile)
     ASSERT_NE(written.getXmlValue("Managed-Test-Processor-Settings"), nullptr);
     EXPECT_EQ(written.getXmlValue("Managed-Test-Processor-Settings")->getChildByName("Latency")->getStringAttribute("val"),
               "512");
+}
+
+// A host loads the plug-in twice over a properties file that someone else wrote or that something else took
+// the place of. Each session ends at once; the plug-in's own settings survive both; what it writes, the next
+// session reads (no backup appears after the first session) and rewrites unchanged; the framework's own reader
+// reads it too; a value from outside is kept unless the file cannot hold it, and is then named in the log.
+TEST_F(SharedPropertiesFileTest, SettingsSurviveTwoSessionsOverFilesFromOutside)
+{
+    const auto properties = folders.propertiesFile("TestReverb2");
+    const auto folder = properties.getParentDirectory().getFullPathName().toStdString();
+    const auto nonAscii = juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), 1025);
+    const auto nested = escapedNesting(maximumXmlDepth);
+    const auto attributes = elementWithAttributes(maximumXmlAttributes - 3); // and "name": 4,094 in the file
+    const char* const movedAside = "not a regular file; moved to TestReverb2.prop.bak";
+
+    enum class Place
+    {
+        text,
+        fifo,
+        linkToFifo,
+        linkToZero,
+        linkToRandom
+    };
+    const struct
+    {
+        const char* what;
+        Place place;
+        juce::String text;
+        juce::String foreign; // the value of "Foreign" after both sessions; empty: left out
+        const char* logged;   // a line of the log names it; empty: nothing is left out or moved aside
+        std::vector<std::pair<const char*, const char*>> alsoKept; // other values from outside that stay
+    } cases[] = {
+        { "1,025 characters outside ASCII", Place::text, foreignFile(foreignValue(nonAscii)), nonAscii, "", {} },
+        { "1,025 tabs", Place::text, foreignFile(foreignValue(juce::String::repeatedString("\t", 1025))),
+          juce::String::repeatedString("\t", 1025), "", {} },
+        { "1,025 line breaks", Place::text, foreignFile(foreignValue(juce::String::repeatedString("\n", 1025))),
+          juce::String::repeatedString("\n", 1025), "", {} },
+        { "escaped XML 64 deep", Place::text, foreignFile(foreignValue(nested)),
+          juce::String::repeatedString("<e>", maximumXmlDepth) + juce::String::repeatedString("</e>", maximumXmlDepth),
+          "", {} },
+        { "4,094 attributes", Place::text, foreignFile("<VALUE name=\"Foreign\">" + attributes + "</VALUE>"),
+          attributes, "", {} },
+        { "a compact file a few bytes under 1 MiB", Place::text, compactFileOfSize(maximumXmlBytes - 8), {},
+          "the value of \"Foreign\" is left out", { { "Small", "1" } } },
+        { "1,024 keys", Place::text, manyKeys(SharedPropertiesFile::maximumKeys), {}, "is left out",
+          { { "key0", "0" }, { "key999", "999" } } },
+        { "a FIFO", Place::fifo, {}, {}, movedAside, {} },
+        { "a link to a FIFO", Place::linkToFifo, {}, {}, movedAside, {} },
+        { "a link to /dev/zero", Place::linkToZero, {}, {}, movedAside, {} },
+        { "a link to /dev/urandom", Place::linkToRandom, {}, {}, movedAside, {} },
+    };
+
+    folders.environment.unset("LC_ALL");
+    folders.environment.unset("LC_MESSAGES");
+    folders.environment.set("LANG", "fr_FR.UTF-8");
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const auto path = properties.getFullPathName().toStdString();
+        switch (c.place)
+        {
+            case Place::text:
+                ASSERT_TRUE(properties.replaceWithData(c.text.toRawUTF8(), c.text.getNumBytesAsUTF8())) << c.what;
+                break;
+            case Place::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << c.what; break;
+            case Place::linkToFifo:
+                ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0) << c.what;
+                std::filesystem::create_symlink(folder + "/fifo", path);
+                break;
+            case Place::linkToZero: std::filesystem::create_symlink("/dev/zero", path); break;
+            case Place::linkToRandom: std::filesystem::create_symlink("/dev/urandom", path); break;
+        }
+
+        ::testing::internal::CaptureStderr();
+        {
+            auto processor = std::make_shared<ManagedTestProcessor>();
+            NamedTestWrapper wrapper(processor);
+            processor->setProperty(ManagedTestProcessor::latencyId, 512, false);
+            processor->setProperty(ManagedTestProcessor::lockId, true, false);
+            editing::properties::setLanguageFromCode("de");
+        }
+        const auto log = juce::String(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(juce::String(c.logged).isEmpty() ? !log.contains("left out") && !log.contains("moved to")
+                                                     : log.contains(c.logged))
+            << c.what << ": " << log.substring(0, 400);
+        const auto firstText = properties.loadFileAsString();
+        EXPECT_EQ(countBackups(properties), c.place == Place::text ? 0 : 1) << c.what;
+
+        {
+            auto processor = std::make_shared<ManagedTestProcessor>();
+            NamedTestWrapper wrapper(processor);
+            EXPECT_EQ(editing::properties::getLanguageCode(), "de") << c.what;
+            EXPECT_EQ(processor->getProperty<int>(ManagedTestProcessor::latencyId, -1), 512) << c.what;
+            EXPECT_TRUE(processor->getProperty<bool>(ManagedTestProcessor::lockId, false)) << c.what;
+        }
+        editing::properties::setLanguageFromCode("en");
+
+        EXPECT_TRUE(properties.existsAsFile()) << c.what;
+        EXPECT_EQ(countBackups(properties), c.place == Place::text ? 0 : 1) << c.what;
+        EXPECT_TRUE(properties.loadFileAsString() == firstText) << c.what << ": a session rewrites the file unchanged";
+        EXPECT_EQ(juce::PropertiesFile(properties, {}).getValue("UI-Language"), "de") << c.what;
+        const SharedPropertiesFile reread(properties, -1);
+        EXPECT_TRUE(reread.getValue("Foreign") == c.foreign) << c.what; // too long to print
+        for (const auto& [key, value] : c.alsoKept)
+            EXPECT_EQ(reread.getValue(key, "absent"), value) << c.what << ": only the largest values are left out";
+
+        // What took the file's place is kept as it was.
+        const auto backup = properties.getSiblingFile("TestReverb2.prop.bak");
+        if (c.place == Place::fifo)
+        {
+            EXPECT_TRUE(isFifo(backup)) << c.what;
+        }
+        if (c.place == Place::linkToZero)
+        {
+            EXPECT_EQ(backup.getLinkedTarget(), juce::File("/dev/zero")) << c.what;
+        }
+    }
 }
 } // namespace
