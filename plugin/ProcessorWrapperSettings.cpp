@@ -24,6 +24,15 @@ juce::File folderOrNone(const files::File& folder)
     return path.empty() ? juce::File() : juce::File(juce::String::fromUTF8(path.c_str()));
 }
 
+// A language code becomes part of a translation file's path: only a short run of letters, digits, '-' and
+// '_' is one. Anything else (a stored "x/../../tmp/name") is an unknown language, which means English, and
+// no path is made from it.
+bool isLanguageCode(const juce::String& code)
+{
+    return code.isNotEmpty() && code.length() <= 16
+           && code.containsOnly("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_");
+}
+
 std::vector<std::tuple<int, std::string>> getPersistentProperties(audio::BaseAudioProcessor& processor)
 {
     std::vector<std::tuple<int, std::string>> list;
@@ -254,7 +263,9 @@ void ProcessorWrapper::installTranslations(const juce::File& translationFile)
 void ProcessorWrapper::initializeLocalization()
 {
     const auto defaultCode = getDefaultLanguageCode(getSystemDisplayLanguage());
-    const auto code = propertiesFile->containsKey(languageKey) ? propertiesFile->getValue(languageKey) : defaultCode;
+    auto code = propertiesFile->containsKey(languageKey) ? propertiesFile->getValue(languageKey) : defaultCode;
+    if (!isLanguageCode(code))
+        code = "en";
 
     const juce::StringArray candidates{ juce::String::fromUTF8(processor->getName().c_str()),
                                         juce::String::fromUTF8(

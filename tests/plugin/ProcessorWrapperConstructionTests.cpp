@@ -160,6 +160,42 @@ TEST_F(ProcessorWrapperConstructionTest, TheStoredLanguageWinsOverTheSystemLangu
     editing::properties::setLanguageFromCode("en");
 }
 
+// The stored language becomes part of a translation file's path. A value that is not a language code is
+// English, and the file it points at, outside the translation folders, is not opened.
+TEST_F(ProcessorWrapperConstructionTest, AStoredLanguageThatIsNoCodeIsEnglishAndOpensNoFile)
+{
+    const juce::File outside(folders.temporary.path + "/name.loc");
+    ASSERT_TRUE(outside.replaceWithText("language: Outside\n\"Show tooltips\" = \"Outside\"\n"));
+    const auto up = juce::String::repeatedString("../", 12);
+    const auto relative = juce::String(folders.temporary.path).trimCharactersAtStart("/") + "/name";
+
+    const juce::String values[] = { "x/" + up + relative, "de/" + up + relative, "x/../../de" };
+    // Built into a path unchecked, the first two would name that file.
+    ASSERT_EQ(ProcessorWrapper::getLocalizationFile("Test Reverb 2", values[0]), outside);
+
+    for (const auto& value : values)
+    {
+        juce::PropertiesFile stored(folders.propertiesFile("TestReverb2"), {});
+        stored.setValue("UI-Language", value);
+        ASSERT_TRUE(stored.save());
+        editing::properties::setLanguageFromCode("de");
+        {
+            NamedTestWrapper wrapper(std::make_shared<TestProcessor>());
+            EXPECT_EQ(editing::properties::getLanguageCode(), "en") << value;
+            EXPECT_EQ(localization::translate("Show tooltips"), "Show tooltips") << value;
+        }
+        EXPECT_EQ(juce::PropertiesFile(folders.propertiesFile("TestReverb2"), {}).getValue("UI-Language"), "en");
+    }
+
+    // A code of letters, digits, '-' and '_' is still taken as it is.
+    juce::PropertiesFile stored(folders.propertiesFile("TestReverb2"), {});
+    stored.setValue("UI-Language", "zh-hant");
+    ASSERT_TRUE(stored.save());
+    NamedTestWrapper wrapper(std::make_shared<TestProcessor>());
+    EXPECT_EQ(editing::properties::getLanguageCode(), "zh-hant");
+    editing::properties::setLanguageFromCode("en");
+}
+
 TEST(ProcessorWrapperLocalizationTest, LanguageCodesFromDisplayLanguagesAndLocales)
 {
     const std::pair<const char*, const char*> displayLanguages[] = {
