@@ -135,9 +135,9 @@ private:
     int rounds = 0;
 };
 
-int fixedBlock(int size, int)
+std::function<int(int)> fixedBlocks(int size)
 {
-    return size;
+    return [size](int) { return size; };
 }
 
 // Uniformly distributed sizes from 1 to the largest, as a host that splits its cycles at automation points and
@@ -152,6 +152,30 @@ float programValue(int program)
 {
     return float(program) / 3.0f;
 }
+
+// Steps Program through the four programs whenever `interval` seconds of audio have passed since the last step.
+class ProgramWalk
+{
+public:
+    ProgramWalk(juce::AudioProcessorParameter& programParameter, double intervalSeconds)
+        : program(programParameter), interval(intervalSeconds)
+    {
+    }
+
+    void operator()(double time)
+    {
+        if (time < due)
+            return;
+        program.setValueNotifyingHost(programValue(++next % 4));
+        due = time + interval;
+    }
+
+private:
+    juce::AudioProcessorParameter& program;
+    double interval;
+    double due = 0.0;
+    int next = 0;
+};
 
 struct Phase
 {
@@ -168,7 +192,7 @@ const Phase phases[] = {
     { "SteadyPlaying",
       [](Session& s) {
           s.prepare(48000.0, 512);
-          s.play(4.0, Pace::fast, [](int b) { return fixedBlock(512, b); });
+          s.play(4.0, Pace::fast, fixedBlocks(512));
       } },
     { "FirstBlocksAfterPreparing",
       [](Session& s) {
@@ -176,7 +200,7 @@ const Phase phases[] = {
               for (const int block : { 32, 64, 128, 256, 512, 1024, 2048, 4096 })
               {
                   s.prepare(rate, block);
-                  s.play(0.3, Pace::fast, [block](int b) { return fixedBlock(block, b); });
+                  s.play(0.3, Pace::fast, fixedBlocks(block));
               }
       } },
     { "PreparingAgainForOtherBlockSizesAndRates",
@@ -190,12 +214,10 @@ const Phase phases[] = {
               s.prepare(rate, block);
               auto& program = s.parameter("Program");
               const int next = ++round % 4;
-              s.play(
-                  0.6, Pace::fast, [block = block](int b) { return fixedBlock(block, b); }, true,
-                  [&program, next](int b, double) {
-                      if (b == 2)
-                          program.setValueNotifyingHost(programValue(next));
-                  });
+              s.play(0.6, Pace::fast, fixedBlocks(block), true, [&program, next](int b, double) {
+                  if (b == 2)
+                      program.setValueNotifyingHost(programValue(next));
+              });
           }
       } },
     { "BlockSizesThatChangeEveryBlock",
@@ -217,13 +239,11 @@ const Phase phases[] = {
               auto& program = s.parameter("Program");
               auto& mix = s.parameter("Mix");
               int edits = 0;
-              s.play(
-                  2.0, Pace::realTime, [block](int b) { return fixedBlock(block, b); }, false, {},
-                  [&](double) {
-                      mix.setValueNotifyingHost(float(edits % 10) / 10.0f);
-                      if (++edits % 15 == 0)
-                          program.setValueNotifyingHost(programValue((edits / 15) % 4));
-                  });
+              s.play(2.0, Pace::realTime, fixedBlocks(block), false, {}, [&](double) {
+                  mix.setValueNotifyingHost(float(edits % 10) / 10.0f);
+                  if (++edits % 15 == 0)
+                      program.setValueNotifyingHost(programValue((edits / 15) % 4));
+              });
           }
       } },
     { "ProgramAndMixAsHostAutomation",
@@ -231,55 +251,27 @@ const Phase phases[] = {
           for (const int block : { 32, 64, 512 })
           {
               s.prepare(48000.0, block);
-              auto& program = s.parameter("Program");
               auto& mix = s.parameter("Mix");
-              int next = 0;
-              double due = 0.0;
-              s.play(
-                  2.0, Pace::realTime, [block](int b) { return fixedBlock(block, b); }, true,
-                  [&](int b, double time) {
-                      mix.setValueNotifyingHost(float(b % 7) / 7.0f);
-                      if (time >= due)
-                      {
-                          program.setValueNotifyingHost(programValue(++next % 4));
-                          due = time + 0.15;
-                      }
-                  });
+              ProgramWalk programs(s.parameter("Program"), 0.15);
+              s.play(2.0, Pace::realTime, fixedBlocks(block), true, [&](int b, double time) {
+                  mix.setValueNotifyingHost(float(b % 7) / 7.0f);
+                  programs(time);
+              });
           }
       } },
     { "ProgramEvery10MillisecondsInRealTime",
       [](Session& s) {
           s.prepare(48000.0, 256);
-          auto& program = s.parameter("Program");
-          int next = 0;
-          double due = 0.0;
-          s.play(
-              4.0, Pace::realTime, [](int b) { return fixedBlock(256, b); }, true,
-              [&](int, double time) {
-                  if (time >= due)
-                  {
-                      program.setValueNotifyingHost(programValue(++next % 4));
-                      due = time + 0.01;
-                  }
-              });
+          ProgramWalk programs(s.parameter("Program"), 0.01);
+          s.play(4.0, Pace::realTime, fixedBlocks(256), true, [&](int, double time) { programs(time); });
       } },
     { "ProgramEvery10MillisecondsFasterThanRealTime",
       [](Session& s) {
           for (const int block : { 64, 480 })
           {
               s.prepare(44100.0, block);
-              auto& program = s.parameter("Program");
-              int next = 0;
-              double due = 0.0;
-              s.play(
-                  10.0, Pace::fast, [block](int b) { return fixedBlock(block, b); }, true,
-                  [&](int, double time) {
-                      if (time >= due)
-                      {
-                          program.setValueNotifyingHost(programValue(++next % 4));
-                          due = time + 0.01;
-                      }
-                  });
+              ProgramWalk programs(s.parameter("Program"), 0.01);
+              s.play(10.0, Pace::fast, fixedBlocks(block), true, [&](int, double time) { programs(time); });
           }
       } },
     { "BypassSwitchedWhilePlaying",
