@@ -243,10 +243,7 @@ void Reverberation::takeRebuild()
 void Reverberation::adoptRebuild(Rebuild& made)
 {
     if (made.earlyReflections != nullptr)
-    {
-        DeferredRelease::release(std::atomic_load(&earlyReflections));
-        std::atomic_store(&earlyReflections, std::move(made.earlyReflections));
-    }
+        DeferredRelease::release(std::atomic_exchange(&earlyReflections, std::move(made.earlyReflections)));
     if (made.dispersionFilter != nullptr)
     {
         DeferredRelease::release(std::exchange(dispersionFilter, std::move(made.dispersionFilter)));
@@ -259,10 +256,11 @@ void Reverberation::adoptRebuild(Rebuild& made)
 
 void Reverberation::completeSwap()
 {
+    // The outgoing generator is taken out before it is handed over: handed over first, the releasing thread could
+    // drop it before the store let go of it here, which would then destroy it on this thread.
     if (incomingEarlyReflections != nullptr)
     {
-        DeferredRelease::release(std::atomic_load(&earlyReflections));
-        std::atomic_store(&earlyReflections, std::move(incomingEarlyReflections));
+        DeferredRelease::release(std::atomic_exchange(&earlyReflections, std::move(incomingEarlyReflections)));
         incomingEarlyReflections = nullptr;
     }
     if (incomingDispersionFilter != nullptr)
