@@ -13,12 +13,20 @@ struct Run
     juce::String output;
 };
 
+// Whether runHost applies its memory limit. AddressSanitizer reserves terabytes of address space for its shadow
+// memory, so under any limit of address space the sanitizer build of the program cannot start: it runs without.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryLimitApplies = false;
+#else
+constexpr bool memoryLimitApplies = true;
+#endif
+
 // Runs the host program with the arguments; with a memory limit, under that limit of address space (as
 // "ulimit -v" sets it), so that a run that would take gigabytes fails at once rather than exhaust the machine.
 inline Run runHost(const juce::StringArray& arguments, int memoryLimitMegabytes = 0)
 {
     juce::StringArray command;
-    if (memoryLimitMegabytes > 0)
+    if (memoryLimitMegabytes > 0 && memoryLimitApplies)
         command.addArray(
             { "/bin/sh", "-c", "ulimit -v " + juce::String(memoryLimitMegabytes * 1024) + R"( && exec "$0" "$@")" });
     command.add(ZOLT_VST3_HOST);

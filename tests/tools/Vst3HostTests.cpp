@@ -21,6 +21,7 @@ using namespace zolt::hosting;
 namespace
 {
 using zolt::testing::bundleOfModule;
+using zolt::testing::memoryLimitApplies;
 using zolt::testing::runHost;
 
 juce::File bundle()
@@ -443,14 +444,17 @@ TEST_F(Vst3HostTest, RefusesARenderThatNeedsMoreMemoryThanTheProcessMayTake)
         << large.output;
     EXPECT_TRUE(large.output.contains("available to the process")) << large.output;
 
+    const auto small = runHost({ path, "--render", output, "--length", "1", "--tail", "1" }, 4096);
+    EXPECT_EQ(small.exitCode, 0) << small.output;
+
+    if (!memoryLimitApplies)
+        GTEST_SKIP() << "what follows is refused only under the limit, which this build cannot run under";
+
     // Within the machine's memory, beyond the limit: 1.3 GB of input and 3.9 GB of output.
     const auto limited = runHost({ path, "--render", output, "--length", "3600", "--tail", "7200" }, 4096);
     EXPECT_EQ(limited.exitCode, 1);
     EXPECT_TRUE(limited.output.contains("--length 3600 at 48000 Hz with --tail 7200 needs 5.1 GB of memory"))
         << limited.output;
-
-    const auto small = runHost({ path, "--render", output, "--length", "1", "--tail", "1" }, 4096);
-    EXPECT_EQ(small.exitCode, 0) << small.output;
 
     // An input file larger than that memory is not read (this one holds nothing but its size).
     const auto input = file("large.wav");
