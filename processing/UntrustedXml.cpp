@@ -272,7 +272,8 @@ juce::String readUntrustedXmlText(const juce::File& file, files::FileRead& resul
     result = files::readRegularFile(file.getFullPathName().toStdString(), std::size_t(maximumXmlBytes), bytes);
     if (result != files::FileRead::complete)
         return {};
-    // As the framework reads a file's text: UTF-8, or UTF-16 after its byte-order mark.
+    // As the framework reads a file's text: UTF-8, or UTF-16 after its byte-order mark. For a file that holds
+    // only a UTF-8 byte-order mark the framework reads one byte past the end: the string's terminating zero.
     return juce::String::createStringFromData(bytes.data(), int(bytes.size()));
 }
 

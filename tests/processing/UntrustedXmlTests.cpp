@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 
@@ -175,6 +176,12 @@ TEST(UntrustedXmlTest, OnlyTheWholeOfARegularFileIsParsed)
         EXPECT_EQ(text.isNotEmpty(), c.result == FileRead::complete) << c.path;
         EXPECT_EQ(parseUntrustedXml(file) != nullptr, c.parsed) << c.path;
     }
+
+    // Nothing but a UTF-8 byte-order mark: empty text, and nothing read past the file's bytes.
+    std::ofstream(root + "/mark.xml", std::ios::binary) << "\xEF\xBB\xBF";
+    auto result = FileRead::unreadable;
+    EXPECT_TRUE(readUntrustedXmlText(juce::File(root + "/mark.xml"), result).isEmpty());
+    EXPECT_EQ(result, FileRead::complete);
 }
 
 TEST(UntrustedXmlTest, MutatedPresetsAreRefusedOrParsedToTheEnd)
