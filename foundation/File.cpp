@@ -110,7 +110,9 @@ FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std:
 
     // Looked at before it is opened: opening some devices has effects of its own.
     struct stat status {};
-    if (path.empty() || stat(path.c_str(), &status) != 0)
+    if (path.empty())
+        return FileRead::missing;
+    if (stat(path.c_str(), &status) != 0)
         return errno == EACCES ? FileRead::unreadable : FileRead::missing;
     if (!S_ISREG(status.st_mode))
         return FileRead::notRegularFile;
@@ -121,8 +123,10 @@ FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std:
         return errno == ENOENT ? FileRead::missing : FileRead::unreadable;
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     {
+        const int errorNumber = errno;
         const bool regular = S_ISREG(status.st_mode);
         close(descriptor);
+        errno = errorNumber;
         return regular ? FileRead::unreadable : FileRead::notRegularFile;
     }
 
@@ -146,8 +150,10 @@ FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std:
             continue;
         if (got < 0)
         {
+            const int errorNumber = errno;
             close(descriptor);
             contents.clear();
+            errno = errorNumber;
             return FileRead::unreadable;
         }
         if (got == 0)

@@ -45,7 +45,8 @@ enum class FileRead
     truncated,      // the file holds more than the limit: its first maximumBytes bytes were read
     missing,        // nothing of that name, or a path that cannot be followed
     notRegularFile, // a folder, FIFO, device or socket (also behind a symbolic link): never opened or read
-    unreadable      // no permission, or reading failed
+    unreadable      // it could not be opened or read for now (no permission, no descriptor left, an error
+                    // of the disk): errno tells why, and nothing is known of what the file holds
 };
 
 // Reads a file from outside the program without trusting it: only a regular file (a symbolic link to one

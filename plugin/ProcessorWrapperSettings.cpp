@@ -7,6 +7,7 @@
 #include "foundation/EditingCore.h"
 #include "foundation/File.h"
 #include "foundation/Localization.h"
+#include "foundation/TextDecoding.h"
 #include "processing/ProcessorSettingsManager.h"
 
 #include <cstdlib>
@@ -236,7 +237,7 @@ juce::String ProcessorWrapper::readTranslations(const juce::File& translationFil
 
     // The last line read from a file cut at the limit may be cut short: it is left out.
     juce::StringArray lines;
-    lines.addLines(translations::decodeText(bytes, read == files::FileRead::truncated));
+    lines.addLines(text::decodeText(bytes, read == files::FileRead::truncated));
     int entries = 0;
     for (int i = 0; i < lines.size(); ++i)
         if (lines[i].trimStart().startsWithChar('"') && ++entries > maximumTranslations)

@@ -1,10 +1,15 @@
 #include "plugin/SharedPropertiesFile.h"
 
 #include "plugin/CompactXml.h"
+
+#include "foundation/FileReplacement.h"
+#include "foundation/TextDecoding.h"
 #include "processing/UntrustedXml.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 namespace zolt
@@ -162,28 +167,14 @@ bool fitWithinLimits(std::vector<StoredValue>& stored, const juce::File& file)
     }
 }
 
-// Writes the text through a temporary file, so that a failed write leaves the old file.
-bool replaceFile(const juce::File& file, const juce::String& text)
-{
-    if (!file.getParentDirectory().createDirectory().wasOk())
-        return false;
-    juce::TemporaryFile temporary(file);
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk() || !out.write(text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 SharedPropertiesFile::SharedPropertiesFile(const juce::File& propertiesFile, int millisecondsBeforeSaving)
     : file(propertiesFile), saveDelay(millisecondsBeforeSaving)
 {
-    reload();
+    // A file that cannot be read now is still the user's: a session that starts from the defaults in its
+    // place never writes them over it.
+    savingAllowed = reload() != Reading::unreadable;
 }
 
 SharedPropertiesFile::~SharedPropertiesFile()
@@ -225,22 +216,33 @@ void SharedPropertiesFile::setOwnValue(const juce::String& key, const juce::XmlE
     setOwnValue(key, toCompactXml(xml));
 }
 
-bool SharedPropertiesFile::reload()
+SharedPropertiesFile::Reading SharedPropertiesFile::reload()
 {
     juce::StringPairArray stored(false);
     auto result = files::FileRead::missing;
     const auto text = file == juce::File() ? juce::String() : readUntrustedXmlText(file, result);
+    const int errorNumber = errno;
     if (result == files::FileRead::missing || (result == files::FileRead::complete && readProperties(text, stored)))
     {
         values = stored;
-        return true;
+        return Reading::read;
+    }
+
+    // Not opened or not read to its end (no descriptor left, no permission, an error of the disk): nothing is
+    // known of what it holds, so it stays where it is.
+    if (result == files::FileRead::unreadable)
+    {
+        if (!unreadableReported)
+            report(file, "cannot be read now (" + juce::String(std::error_code(errorNumber, std::generic_category()).message())
+                             + "); it is left as it is, and the settings of this session are not saved over it");
+        unreadableReported = true;
+        return Reading::unreadable;
     }
 
     // Refused: what it holds is kept beside the file that takes its place. It is renamed, never read or
     // copied, so that a FIFO or a device in the file's place stays what it is and holds nothing up.
     const juce::String reason = result == files::FileRead::notRegularFile ? "not a regular file"
                                 : result == files::FileRead::truncated    ? "larger than a properties file may be"
-                                : result == files::FileRead::unreadable   ? "not readable"
                                                                           : "damaged or not a properties file";
     auto backup = file.getSiblingFile(file.getFileName() + ".bak");
     if (backup.exists())
@@ -248,19 +250,35 @@ bool SharedPropertiesFile::reload()
     if (std::rename(file.getFullPathName().toRawUTF8(), backup.getFullPathName().toRawUTF8()) != 0)
     {
         report(file, reason + " and cannot be moved aside; the settings are neither read nor saved");
-        return false;
+        return Reading::stuck;
     }
     report(file, reason + "; moved to " + backup.getFileName() + ", the settings start from their defaults");
     backupFile = backup;
     values.clear();
-    return true;
+    return Reading::read;
 }
 
 bool SharedPropertiesFile::saveOwnChanges()
 {
     if (pendingValues.size() == 0)
         return true;
-    if (file == juce::File() || !reload())
+    if (file == juce::File() || !savingAllowed)
+        return false;
+
+    // One save at a time, across processes: each reads the file under the lock and puts only its own changes
+    // on top, so that no save writes back an older snapshot over what another one stored meanwhile.
+    if (!file.getParentDirectory().createDirectory().wasOk())
+    {
+        report(file, "the settings are not saved: its folder cannot be made");
+        return false;
+    }
+    const files::FileLock lock((file.getFullPathName() + ".lock").toStdString(), lockTimeoutMilliseconds);
+    if (!lock.isLocked())
+    {
+        report(file, "the settings are not saved: " + juce::String(lock.getError()));
+        return false;
+    }
+    if (reload() != Reading::read)
         return false;
 
     values.addArray(pendingValues);
@@ -307,7 +325,13 @@ bool SharedPropertiesFile::write() const
         report(file, "the settings are not saved: the file would not be read back");
         return false;
     }
-    return replaceFile(file, written);
+    std::string error;
+    if (!files::replaceFile(file.getFullPathName().toStdString(), text::getBytes(written), error))
+    {
+        report(file, "the settings are not saved, the file stays as it was: " + juce::String(error));
+        return false;
+    }
+    return true;
 }
 
 void SharedPropertiesFile::DelayedSave::timerCallback()

@@ -8,20 +8,23 @@ namespace zolt
 {
 // A properties file in the framework's XML form (a PROPERTIES element with one VALUE element per key, whose
 // value is its attribute "val" or, for a value that is XML itself, its child element) that several plug-in
-// instances, in one process or in several, share. Each instance reads the whole file, but a save first reads
-// the file again and then writes only the keys this object set, so that one instance's save never takes
-// back what another one stored meanwhile.
+// instances, in one process or in several, share. Each instance reads the whole file, but a save takes a lock
+// that all saves take (a file beside it, <name>.lock), reads the file again and then writes only the keys this
+// object set, so that one instance's save never takes back what another one stored meanwhile.
 //
 // The file comes from disk, where anything may have damaged it or taken its place: only a regular file is
 // read, at most maximumXmlBytes of it, through the check of untrusted XML (processing/UntrustedXml.h), and it
-// holds at most maximumKeys keys. A file that is refused, or a FIFO, device or folder in its place, is moved
-// aside (renamed, never read), to a backup beside it (<name>.bak, or a numbered name when that exists), and
-// the values start empty; while it cannot be moved aside, nothing is written over it. Values are never
-// handed to the XML parser unchecked, so that loading and saving take well under a second whatever the
-// file holds.
+// holds at most maximumKeys keys. A file whose bytes are refused, or a FIFO, device or folder in its place, is
+// moved aside (renamed, never read), to a backup beside it (<name>.bak, or a numbered name when that exists),
+// and the values start empty; while it cannot be moved aside, nothing is written over it. A file that cannot
+// be opened or read at the start (no descriptor left, no permission) stays where it is, named once in the log:
+// the values start empty and this object saves nothing. Values are never handed to the XML parser unchecked,
+// so that loading and saving take well under a second whatever the file holds.
 //
 // What is written, the next instance reads: values are stored without inflating them (CompactXml.h), and
-// the text passes the reader's check before it replaces the file. A value that fits the limits in neither
+// the text passes the reader's check before it replaces the file, which it does only once the new file is
+// whole on disk, with the old one's permissions (files::FileReplacement); a save that fails leaves the old
+// file as it was and says why in the log. A value that fits the limits in neither
 // form, or, while the file would break them, the largest values this object did not set, are left out, each
 // named in a line of the log (juce::Logger, standard error by default); the values this object set are
 // kept whenever each fits at all.
@@ -56,9 +59,17 @@ public:
     bool saveOwnChanges();
 
 private:
-    // Reads the file into values. A refused file is moved aside and the values start empty; false when it
-    // cannot be moved (the values stay as they were).
-    bool reload();
+    enum class Reading
+    {
+        read,       // the values are the file's, or empty for a file that was missing or was moved aside
+        unreadable, // the file could not be opened or read: it stays, and so do the values
+        stuck       // a refused file that cannot be moved aside: it stays, and so do the values
+    };
+
+    static constexpr int lockTimeoutMilliseconds = 5000;
+
+    // Reads the file into values. A file whose bytes were refused is moved aside and the values start empty.
+    Reading reload();
     bool write() const;
 
     class DelayedSave : public juce::Timer
@@ -76,6 +87,8 @@ private:
     juce::StringPairArray values{ false };
     juce::StringPairArray pendingValues{ false };
     juce::StringArray ownKeys; // every key this object set: never left out of the file
+    bool savingAllowed = true;      // false when the file could not be read at the start
+    bool unreadableReported = false; // a file that cannot be read is named once
     const int saveDelay;
     DelayedSave delayedSave{ *this };
 

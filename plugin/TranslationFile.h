@@ -10,7 +10,8 @@
 // The framework's translation-file format (juce::LocalisedStrings), read by code of our own. The framework's
 // reader runs past the end of a line that opens a quote but holds no whole "key" = "value" pair, and takes
 // time quadratic in the escapes of an entry, in the number of entries and in that of country codes; its
-// decoding of a file's bytes reads one byte past a file that holds only a UTF-8 byte-order mark.
+// decoding of a file's bytes reads one byte past a file that holds only a UTF-8 byte-order mark (the bytes are
+// decoded by text::decodeText instead).
 namespace zolt::translations
 {
 // What a translation file gives.
@@ -21,12 +22,6 @@ struct Translations
     // Key and translation, each key once where it first appears, with the translation it was given last.
     std::vector<std::pair<juce::String, juce::String>> texts;
 };
-
-// The text of a translation file's bytes, as the framework reads them: UTF-16 after its byte-order mark
-// (pairs of surrogates joined, a lone one as U+FFFD); otherwise UTF-8, without its byte-order mark, and
-// Windows-1252 when the bytes are not well-formed UTF-8. The text ends before the first NUL character.
-// cutAfterLastLine leaves out what follows the last line break (the bytes of a file cut at a limit).
-juce::String decodeText(std::string_view bytes, bool cutAfterLastLine);
 
 // The framework's format: of each line, trimmed, one starting with '"' holds an entry: the key up to the
 // next '"' that does not follow a backslash, the translation between the two such quotes after it, each

@@ -1,5 +1,7 @@
 #include "processing/UntrustedXml.h"
 
+#include "foundation/TextDecoding.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -272,9 +274,7 @@ juce::String readUntrustedXmlText(const juce::File& file, files::FileRead& resul
     result = files::readRegularFile(file.getFullPathName().toStdString(), std::size_t(maximumXmlBytes), bytes);
     if (result != files::FileRead::complete)
         return {};
-    // As the framework reads a file's text: UTF-8, or UTF-16 after its byte-order mark. For a file that holds
-    // only a UTF-8 byte-order mark the framework reads one byte past the end: the string's terminating zero.
-    return juce::String::createStringFromData(bytes.data(), int(bytes.size()));
+    return text::decodeText(bytes);
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::File& file)

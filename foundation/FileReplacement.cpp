@@ -1,0 +1,250 @@
+#include "foundation/FileReplacement.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace zolt::files
+{
+namespace
+{
+std::string describe(int errorNumber)
+{
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name for the temporary file that no other writer, in this process or another, picks at the same time.
+std::string temporaryName(const std::string& target)
+{
+    static std::atomic<unsigned long> counter{ 0 };
+    const auto now = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    unsigned long seed = now ^ (static_cast<unsigned long>(getpid()) << 20) ^ (counter++ * 0x9e3779b97f4a7c15ul);
+    const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix;
+    for (int i = 0; i < 8; ++i, seed /= 62)
+        suffix += letters[seed % 62];
+    return folderOf(target) + "/." + nameOf(target) + "." + suffix;
+}
+
+bool isRegular(const std::string& path, struct stat& status)
+{
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+} // namespace
+
+FileReplacement::FileReplacement(const std::string& path) : target(path)
+{
+    if (path.empty())
+    {
+        error = "no file is named";
+        return;
+    }
+
+    // What is at the path decides where the new file goes and which permission bits it takes.
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0)
+    {
+        const bool link = S_ISLNK(status.st_mode);
+        if (!isRegular(path, status))
+        {
+            error = link ? "it is a link to something that is not a regular file" : "it is not a regular file";
+            return;
+        }
+        if (link)
+        {
+            char resolved[PATH_MAX];
+            if (realpath(path.c_str(), resolved) == nullptr)
+            {
+                fail("cannot follow the link", errno);
+                return;
+            }
+            target = resolved;
+        }
+        mode = status.st_mode & 07777;
+        keepMode = true;
+    }
+    else if (errno != ENOENT)
+    {
+        fail("cannot look at it", errno);
+        return;
+    }
+
+    for (int attempt = 0; descriptor < 0; ++attempt)
+    {
+        temporary = temporaryName(target);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (descriptor < 0 && (errno != EEXIST || attempt >= 100))
+        {
+            const int errorNumber = errno;
+            temporary.clear();
+            fail("cannot make a file in " + folderOf(target), errorNumber);
+            return;
+        }
+    }
+    // The old file's bits before anything is written: a private file's text is never open to others.
+    if (keepMode && fchmod(descriptor, mode) != 0)
+        fail("cannot give the new file the old one's permissions", errno);
+}
+
+FileReplacement::~FileReplacement()
+{
+    discard();
+}
+
+bool FileReplacement::write(const void* data, std::size_t numBytes)
+{
+    return writeAt(size, data, numBytes);
+}
+
+bool FileReplacement::writeAt(std::uint64_t position, const void* data, std::size_t numBytes)
+{
+    if (!isOk())
+        return false;
+
+    const auto* bytes = static_cast<const char*>(data);
+    for (std::size_t done = 0; done < numBytes;)
+    {
+        const ssize_t written = pwrite(descriptor, bytes + done, numBytes - done, off_t(position + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        // A write that takes nothing without saying why, as on a full disk, ends the file as well.
+        if (written <= 0)
+            return fail("cannot write it", written < 0 ? errno : ENOSPC);
+        done += std::size_t(written);
+    }
+    size = std::max(size, position + numBytes);
+    return true;
+}
+
+bool FileReplacement::commit()
+{
+    if (!isOk())
+        return false;
+
+    if (fsync(descriptor) != 0)
+        return fail("cannot write it to the disk", errno);
+    const int closing = close(descriptor);
+    descriptor = -1;
+    if (closing != 0)
+        return fail("cannot write it to the disk", errno);
+
+    // Something else may have taken the old file's place meanwhile; that is not replaced either.
+    struct stat status {};
+    if (lstat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        error = "it is not a regular file";
+        discard();
+        return false;
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0)
+        return fail("cannot put the new file in its place", errno);
+    temporary.clear();
+
+    // The rename itself reaches the disk with the folder. Some file systems cannot sync a folder; the new
+    // file is in place all the same.
+    const int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0)
+    {
+        fsync(folder);
+        close(folder);
+    }
+    return true;
+}
+
+bool FileReplacement::fail(const std::string& what, int errorNumber)
+{
+    if (error.empty())
+        error = what + ": " + describe(errorNumber);
+    discard();
+    return false;
+}
+
+void FileReplacement::discard()
+{
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+        descriptor = -1;
+    }
+    if (!temporary.empty())
+    {
+        unlink(temporary.c_str());
+        temporary.clear();
+    }
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string& error)
+{
+    FileReplacement replacement(path);
+    const bool replaced = replacement.write(bytes.data(), bytes.size()) && replacement.commit();
+    error = replacement.getError();
+    return replaced;
+}
+
+FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
+{
+    // Not blocking: a FIFO in the lock file's place must not hold the caller up.
+    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        error = descriptor < 0 ? "cannot open the lock file " + path + ": " + describe(errno)
+                               : "the lock file " + path + " is not a regular file";
+        return;
+    }
+
+    // flock, not fcntl: its locks belong to the open file, so two objects of one process exclude each
+    // other too.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;)
+    {
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        {
+            locked = true;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+        {
+            error = "cannot lock " + path + ": " + describe(errno);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp)
+        {
+            error = path + " stayed locked for longer than " + std::to_string(timeoutMilliseconds) + " ms";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (descriptor >= 0)
+        close(descriptor); // releases the lock
+}
+} // namespace zolt::files
