@@ -1,11 +1,16 @@
 #include "foundation/File.h"
 
+#include "foundation/TextDecoding.h"
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -16,10 +21,27 @@ namespace
 {
 const char* const companyFolderName = "Zolt Digital";
 
+// A path from the environment, or empty when it is not UTF-8 text. Every path of the program is text that
+// keeps its bytes only when they are UTF-8; one that is not would be read back as other bytes, and folders
+// made from it would lie elsewhere, even outside the folder it names. Each source is named once.
+std::string usableFolder(const char* path, const char* source)
+{
+    if (text::isWellFormedUtf8(path))
+        return path;
+
+    static std::mutex reportedLock;
+    static std::set<std::string> reported;
+    const std::lock_guard<std::mutex> lock(reportedLock);
+    if (reported.insert(source).second)
+        std::fprintf(stderr, "%s: %s holds a folder whose path is not UTF-8 text; it cannot be used, and no file "
+                             "is kept below it\n", companyFolderName, source);
+    return {};
+}
+
 std::string getHomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
+        return usableFolder(home, "HOME");
 
     // No HOME (a host started from a service, for example): ask the password database.
     std::vector<char> scratch(16384);
@@ -27,16 +49,16 @@ std::string getHomeFolder()
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, scratch.data(), scratch.size(), &found) == 0 && found != nullptr
         && found->pw_dir != nullptr)
-        return found->pw_dir;
+        return usableFolder(found->pw_dir, "the password database");
     return {};
 }
 
 // An XDG base folder: the variable when it holds an absolute path, otherwise home + fallback;
-// empty when neither is known.
+// empty when neither is known or the one that counts cannot be used.
 std::string getXdgFolder(const char* variable, const char* fallbackBelowHome)
 {
     if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/')
-        return value;
+        return usableFolder(value, variable);
 
     const std::string home = getHomeFolder();
     return home.empty() ? std::string() : home + "/" + fallbackBelowHome;

@@ -30,7 +30,8 @@ public:
     bool isInside(const File& folder) const;
 
     // The home folder is HOME, or the password database's entry when HOME is unset or empty. A folder
-    // that needs a home folder when there is none comes back as an empty path and nothing is created.
+    // that needs a home folder when there is none comes back as an empty path and nothing is created. So
+    // does a folder whose path from the environment is not UTF-8 text, which standard error names once.
     // Failing to create the cache folder is not reported.
     static File getSystemFolder(SystemFolderID id);
 

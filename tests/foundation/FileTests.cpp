@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,34 @@ TEST_F(SystemFolderTest, WithoutHomeTheHomeFolderComesFromThePasswordDatabase)
     EXPECT_EQ(folder(File::userDocumentsFolder), home + "/Documents");
     environment.set("HOME", "");
     EXPECT_EQ(folder(File::userMusicFolder), home + "/Music");
+}
+
+// A path from the environment that is not UTF-8 cannot be kept byte for byte in the program's text: none of the
+// folders below it is used or made, and standard error names its source once.
+TEST_F(SystemFolderTest, FoldersWhosePathIsNotUtf8AreNotUsed)
+{
+    const std::string home = temporary.path + "/home\xFF";
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    environment.set("HOME", home);
+
+    ::testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto id : { File::userCacheFolder, File::userLibraryFolder, File::userDocumentsFolder,
+                               File::userMusicFolder, File::userConfigFolder })
+            EXPECT_EQ(folder(id), "") << id;
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("HOME holds a folder whose path is not UTF-8"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_TRUE(std::filesystem::is_empty(home)) << "the cache folder was made";
+
+    // An XDG variable that counts is not traded for the home folder's default.
+    environment.set("HOME", temporary.path);
+    environment.set("XDG_CONFIG_HOME", temporary.path + "/config\xFF");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(folder(File::userConfigFolder), "");
+    EXPECT_EQ(folder(File::userLibraryFolder), temporary.path + "/.local/share");
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("XDG_CONFIG_HOME holds a folder"), std::string::npos) << log;
 }
 
 TEST(SystemFolder, ExecutablePathNamesTheRunningProgram)

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace zolt;
 using namespace zolt::testing;
@@ -194,6 +198,32 @@ TEST_F(ProcessorWrapperConstructionTest, AStoredLanguageThatIsNoCodeIsEnglishAnd
     NamedTestWrapper wrapper(std::make_shared<TestProcessor>());
     EXPECT_EQ(editing::properties::getLanguageCode(), "zh-hant");
     editing::properties::setLanguageFromCode("en");
+}
+
+// A home folder whose path is not UTF-8 cannot be named in the framework's text without changing its bytes: the
+// plug-in says so and keeps nothing, rather than read one file and make folders in another place.
+TEST_F(ProcessorWrapperConstructionTest, AHomeFolderWhosePathIsNotUtf8MakesNothingAnywhere)
+{
+    const std::string home = folders.temporary.path + "/home\xFF";
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    folders.environment.set("HOME", home);
+    for (const char* variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+        folders.environment.unset(variable);
+
+    ::testing::internal::CaptureStderr();
+    {
+        auto processor = std::make_shared<ManagedTestProcessor>();
+        NamedTestWrapper wrapper(processor);
+        EXPECT_EQ(wrapper.propertiesFile->getFile(), juce::File());
+        processor->setProperty(ManagedTestProcessor::latencyId, 512, false);
+    }
+    const auto log = juce::String(::testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(log.contains("HOME holds a folder whose path is not UTF-8")) << log;
+
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folders.temporary.path))
+        made.push_back(entry.path().string());
+    EXPECT_EQ(made, std::vector<std::string>{ home });
 }
 
 TEST(ProcessorWrapperLocalizationTest, LanguageCodesFromDisplayLanguagesAndLocales)

@@ -1,12 +1,17 @@
 #include "plugin/ManagedTestProcessor.h"
 
+#include "foundation/ChildProcess.h"
 #include "foundation/EditingCore.h"
 #include "processing/UntrustedXml.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace zolt;
 using namespace zolt::testing;
@@ -390,5 +395,166 @@ TEST_F(SharedPropertiesFileTest, SettingsSurviveTwoSessionsOverFilesFromOutside)
             EXPECT_EQ(backup.getLinkedTarget(), juce::File("/dev/zero")) << c.what;
         }
     }
+}
+} // namespace
+
+namespace
+{
+std::string bytesIn(const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData(block);
+    return block.toString().toStdString();
+}
+
+int modeOf(const juce::File& file)
+{
+    struct stat status {};
+    return stat(file.getFullPathName().toRawUTF8(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The files beside the properties file, the lock file aside: a save leaves nothing else behind.
+juce::StringArray namesBeside(const juce::File& file)
+{
+    juce::StringArray names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.getParentDirectory().getFullPathName().toStdString()))
+        if (const auto name = juce::String(entry.path().filename().string()); !name.endsWith(".lock"))
+            names.add(name);
+    names.sort(false);
+    return names;
+}
+
+// A session's settings as a host keeps them: the language and a value of about five kilobytes.
+juce::String settingsOfAbout5Kilobytes()
+{
+    return foreignFile("<VALUE name=\"UI-Language\" val=\"de\"/>"
+                       + foreignValue(juce::String::repeatedString("x", 5600)));
+}
+
+// A save that cannot be written whole (the disk or the quota full, a limit of file size) keeps the file as it
+// was, says so once, and the next session finds the settings it had.
+TEST_F(SharedPropertiesFileTest, ASaveThatCannotBeWrittenWholeKeepsTheFile)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+
+    const auto run = runInChildProcess([this] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{ 4096, 4096 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        // A session: the value is saved when it ends.
+        SharedPropertiesFile(file(), -1).setOwnValue("UI-Language", "en");
+        return 0;
+    });
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(bytesIn(file()) == before);
+    EXPECT_EQ(namesBeside(file()), juce::StringArray{ "Shared.prop" });
+    const auto log = juce::String(run.errorOutput);
+    EXPECT_EQ(juce::StringArray::fromLines(log.trim()).size(), 1) << log;
+    EXPECT_TRUE(log.contains("not saved") && log.contains("File too large")) << log;
+
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getValue("UI-Language"), "de");
+    EXPECT_EQ(reread.getBackupFile(), juce::File());
+}
+
+// A file that cannot be opened for a moment (no descriptor left) is the user's all the same: it is neither moved
+// aside nor written over by the defaults the session starts from.
+TEST_F(SharedPropertiesFileTest, AFileThatCannotBeOpenedNowIsLeftAsItIs)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+
+    const auto run = runInChildProcess([this] {
+        const rlimit limit{ 64, 64 };
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = open("/dev/null", O_RDONLY)) >= 0;)
+            taken.push_back(descriptor);
+
+        int faults = 0;
+        {
+            SharedPropertiesFile properties(file(), -1);
+            faults += properties.containsKey("UI-Language") ? 1 : 0;           // the defaults
+            faults += properties.getBackupFile() != juce::File() ? 2 : 0;       // not moved aside
+            properties.setOwnValue("UI-Language", "en");
+            faults += properties.saveOwnChanges() ? 4 : 0;                      // nothing saved over it
+            for (const auto descriptor : taken)
+                close(descriptor);
+            faults += properties.saveOwnChanges() ? 8 : 0; // not even once descriptors are free again
+        }
+        return faults;
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(bytesIn(file()) == before);
+    EXPECT_EQ(namesBeside(file()), juce::StringArray{ "Shared.prop" });
+    const auto log = juce::String(run.errorOutput);
+    EXPECT_EQ(juce::StringArray::fromLines(log.trim()).size(), 1) << log;
+    EXPECT_TRUE(log.contains("cannot be read now") && log.contains("Too many open files")) << log;
+}
+
+TEST_F(SharedPropertiesFileTest, ARewriteKeepsThePermissionBitsOfTheFile)
+{
+    for (const int mode : { 0600, 0400, 0444, 0640, 0664 })
+    {
+        write(settingsOfAbout5Kilobytes());
+        ASSERT_EQ(chmod(file().getFullPathName().toRawUTF8(), mode_t(mode)), 0);
+        {
+            SharedPropertiesFile properties(file(), -1);
+            properties.setOwnValue("UI-Language", "fr");
+            EXPECT_TRUE(properties.saveOwnChanges()) << std::oct << mode;
+        }
+        EXPECT_EQ(modeOf(file()), mode) << std::oct << mode;
+        EXPECT_EQ(SharedPropertiesFile(file(), -1).getValue("UI-Language"), "fr") << std::oct << mode;
+        ASSERT_TRUE(file().deleteFile());
+    }
+}
+
+// Hosts that run plug-ins in processes of their own save the file at the same moments: each save takes what the
+// others stored meanwhile, and none takes back a value it did not change.
+TEST_F(SharedPropertiesFileTest, ProcessesThatSaveAtOnceKeepEachOthersValues)
+{
+    write(foreignFile("<VALUE name=\"UI-Language\" val=\"de\"/>"));
+    constexpr int processes = 4, saves = 40;
+
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(start[1]);
+            char go = 0;
+            [[maybe_unused]] const auto ignored = read(start[0], &go, 1); // all begin together
+            int failures = 0;
+            SharedPropertiesFile properties(file(), -1);
+            for (int s = 0; s < saves; ++s)
+            {
+                properties.setOwnValue("process" + juce::String(p) + "-" + juce::String(s), juce::String(s));
+                failures += properties.saveOwnChanges() ? 0 : 1;
+            }
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+
+    for (const auto child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saves failed in a process";
+    }
+    const SharedPropertiesFile properties(file(), -1);
+    int lost = 0;
+    for (int p = 0; p < processes; ++p)
+        for (int s = 0; s < saves; ++s)
+            lost += properties.getValue("process" + juce::String(p) + "-" + juce::String(s)) == juce::String(s) ? 0 : 1;
+    EXPECT_EQ(lost, 0) << "of " << processes * saves << " values";
+    EXPECT_EQ(properties.getValue("UI-Language"), "de");
+    EXPECT_EQ(properties.getBackupFile(), juce::File());
 }
 } // namespace

@@ -1,0 +1,218 @@
+#include "foundation/FileReplacement.h"
+
+#include "foundation/ChildProcess.h"
+#include "foundation/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+using zolt::files::FileLock;
+using zolt::files::FileReplacement;
+using zolt::files::replaceFile;
+using namespace zolt::testing;
+namespace fs = std::filesystem;
+
+std::string contentsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644)
+{
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), mode);
+}
+
+int modeOf(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The names in a folder: a writer leaves nothing of its own behind.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FileReplacementTest : public ::testing::Test
+{
+protected:
+    std::string path(const std::string& name) const { return temporary.path + "/" + name; }
+
+    TemporaryFolder temporary;
+    ScopedUmask mask{ 022 };
+};
+
+// What is at the path decides what happens: a regular file is replaced and keeps its permission bits, a link
+// to one stays a link, and anything else is left as it is.
+TEST_F(FileReplacementTest, ReplacesOnlyRegularFilesAndKeepsTheirPermissions)
+{
+    enum class Place { nothing, file, linkToFile, fifo, emptyFolder, folder, linkToDevice, danglingLink };
+    const struct
+    {
+        const char* what;
+        Place place;
+        mode_t mode;
+        bool replaced;
+        int modeAfter;
+    } cases[] = {
+        { "nothing", Place::nothing, 0, true, 0644 },
+        { "a file", Place::file, 0644, true, 0644 },
+        { "a private file", Place::file, 0600, true, 0600 },
+        { "a read-only file", Place::file, 0444, true, 0444 },
+        { "a file open to its group", Place::file, 0664, true, 0664 },
+        { "a link to a private file", Place::linkToFile, 0600, true, 0600 },
+        { "a FIFO", Place::fifo, 0600, false, 0600 },
+        { "an empty folder", Place::emptyFolder, 0755, false, 0755 },
+        { "a folder", Place::folder, 0755, false, 0755 },
+        { "a link to a device", Place::linkToDevice, 0, false, -1 },
+        { "a link to nothing", Place::danglingLink, 0, false, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const std::string folder = path("case");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string target = folder + "/settings.prop";
+        const std::string linked = folder + "/linked.prop";
+        switch (c.place)
+        {
+            case Place::nothing: break;
+            case Place::file: writeFile(target, "old", c.mode); break;
+            case Place::linkToFile:
+                writeFile(linked, "old", c.mode);
+                fs::create_symlink(linked, target);
+                break;
+            case Place::fifo: ASSERT_EQ(mkfifo(target.c_str(), c.mode), 0); break;
+            case Place::emptyFolder: fs::create_directory(target); break;
+            case Place::folder:
+                fs::create_directory(target);
+                writeFile(target + "/inside", "kept");
+                break;
+            case Place::linkToDevice: fs::create_symlink("/dev/null", target); break;
+            case Place::danglingLink: fs::create_symlink(folder + "/nowhere", target); break;
+        }
+        const auto namesBefore = namesIn(folder);
+        const auto statusBefore = fs::symlink_status(target).type();
+
+        std::string error;
+        EXPECT_EQ(replaceFile(target, "new text", error), c.replaced) << c.what << ": " << error;
+        EXPECT_EQ(namesIn(folder), namesBefore.empty() ? std::vector<std::string>{ "settings.prop" } : namesBefore)
+            << c.what << ": nothing is left beside it";
+        EXPECT_EQ(fs::symlink_status(target).type(), c.place == Place::nothing ? fs::file_type::regular : statusBefore)
+            << c.what;
+        if (c.replaced)
+        {
+            EXPECT_TRUE(error.empty()) << c.what;
+            EXPECT_EQ(contentsOf(target), "new text") << c.what;
+            EXPECT_EQ(modeOf(target), c.modeAfter) << c.what;
+        }
+        else
+        {
+            EXPECT_NE(error.find("not a regular file"), std::string::npos) << c.what << ": " << error;
+            if (c.modeAfter >= 0)
+            {
+                EXPECT_EQ(modeOf(target), c.modeAfter) << c.what;
+            }
+        }
+        if (c.place == Place::folder)
+        {
+            EXPECT_EQ(contentsOf(target + "/inside"), "kept");
+        }
+        if (c.place == Place::linkToDevice)
+        {
+            EXPECT_EQ(fs::read_symlink(target), "/dev/null");
+        }
+    }
+}
+
+// A disk that fills up, or a limit of file size, cuts a write short: the old file stays whole and the failure
+// says why.
+TEST_F(FileReplacementTest, AShortWriteLeavesTheOldFileWhole)
+{
+    const std::string target = path("settings.prop");
+    const std::string old(5730, 'o');
+    writeFile(target, old, 0600);
+
+    const auto run = runInChildProcess([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{ 4096, 4096 };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        if (replaceFile(target, std::string(5731, 'n'), error))
+            return 1;
+        fprintf(stderr, "%s", error.c_str());
+        return 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << "the write was reported as done";
+    EXPECT_NE(run.errorOutput.find("File too large"), std::string::npos) << run.errorOutput;
+    EXPECT_TRUE(contentsOf(target) == old);
+    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string>{ "settings.prop" });
+}
+
+TEST_F(FileReplacementTest, PartsWrittenOutOfOrderAndNothingWithoutACommit)
+{
+    const std::string target = path("take.wav");
+    writeFile(target, "old");
+    {
+        FileReplacement replacement(target);
+        EXPECT_TRUE(replacement.write("....body", 8));
+        EXPECT_TRUE(replacement.writeAt(0, "head", 4));
+        EXPECT_EQ(replacement.getSize(), 8u);
+        EXPECT_EQ(contentsOf(target), "old"); // nothing changes before the commit
+        EXPECT_TRUE(replacement.commit());
+    }
+    EXPECT_EQ(contentsOf(target), "headbody");
+
+    {
+        FileReplacement abandoned(target);
+        EXPECT_TRUE(abandoned.write("partial", 7));
+    }
+    EXPECT_EQ(contentsOf(target), "headbody");
+    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string>{ "take.wav" });
+
+    std::string error;
+    EXPECT_FALSE(replaceFile(path("missing/take.wav"), "x", error));
+    EXPECT_NE(error.find("cannot make a file in"), std::string::npos) << error;
+}
+
+TEST_F(FileReplacementTest, ALockIsHeldByOneObjectAtATime)
+{
+    const std::string lockPath = path("settings.prop.lock");
+    {
+        const FileLock first(lockPath, 1000);
+        ASSERT_TRUE(first.isLocked()) << first.getError();
+        const FileLock second(lockPath, 20);
+        EXPECT_FALSE(second.isLocked());
+        EXPECT_NE(second.getError().find("stayed locked"), std::string::npos) << second.getError();
+    }
+    EXPECT_TRUE(FileLock(lockPath, 20).isLocked());
+
+    // Something else in the lock file's place neither holds the caller up nor is taken for a lock.
+    const std::string fifo = path("fifo.lock");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FileLock onFifo(fifo, 1000);
+    EXPECT_FALSE(onFifo.isLocked());
+    EXPECT_NE(onFifo.getError().find("not a regular file"), std::string::npos) << onFifo.getError();
+}
+} // namespace
