@@ -1,6 +1,8 @@
 // Preset documents of the settings manager: writing, reading, files and the reset to defaults.
 
 #include "processing/ProcessorSettingsManager.h"
+#include "foundation/FileReplacement.h"
+#include "foundation/TextDecoding.h"
 
 #include "processing/BaseAudioProcessor.h"
 #include "processing/ProcessorDataElement.h"
@@ -289,7 +291,9 @@ bool ProcessorSettingsManager::exportToPresetFile(const juce::File& file, bool w
 {
     const auto preset = createPresetXml(withName ? currentPresetName : juce::String());
 
-    if (!preset->writeTo(file))
+    // The framework's own writer takes a write cut short (a full disk) for a whole file.
+    std::string error;
+    if (!files::replaceFile(file.getFullPathName().toStdString(), text::getBytes(preset->toString()), error))
         return false;
 
     currentPresetName = file.getFileNameWithoutExtension();

@@ -1,11 +1,15 @@
 #include "processing/SettingsTestProcessor.h"
 #include "support/AllocationCounter.h"
 
+#include "foundation/ChildProcess.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace zolt;
@@ -98,6 +102,37 @@ TEST_F(PresetXml, ExportWithoutNameAndExportFailure)
     const auto underAFile = file.getChildFile("Impossible.xml");
     EXPECT_FALSE(processor.exportToPresetFile(underAFile, true));
     EXPECT_EQ(processor.getCurrentPresetName(), "Plain");
+}
+
+// An export that cannot be written whole (a full disk, a limit of file size) or whose name holds something other
+// than a file fails, and whatever the name held stays as it was.
+TEST_F(PresetXml, AnExportThatCannotBeWrittenLeavesWhatWasThere)
+{
+    processor.setCurrentPresetName("Bright");
+    const auto file = folder.folder.getChildFile("Saved.xml");
+    const juce::String old = juce::String::repeatedString("<!-- an earlier preset -->", 400);
+    ASSERT_TRUE(file.replaceWithText(old));
+    const auto run = runInChildProcess([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{ 100, 100 }; // fewer bytes than the preset takes
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return processor.exportToPresetFile(file, true) ? 1 : 0;
+    });
+    EXPECT_EQ(run.exitCode, 0) << "the export was reported as done";
+    EXPECT_EQ(file.loadFileAsString(), old);
+
+    const auto fifo = folder.folder.getChildFile("Fifo.xml");
+    ASSERT_EQ(mkfifo(fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folderInPlace = folder.folder.getChildFile("Folder.xml");
+    ASSERT_TRUE(folderInPlace.createDirectory());
+    for (const auto& target : { fifo, folderInPlace })
+    {
+        EXPECT_FALSE(processor.exportToPresetFile(target, true)) << target.getFileName();
+        EXPECT_EQ(processor.getCurrentPresetName(), "Bright");
+    }
+    struct stat status {};
+    EXPECT_TRUE(lstat(fifo.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(folderInPlace.isDirectory());
 }
 
 TEST_F(PresetXml, RefusedDocumentsChangeNothing)

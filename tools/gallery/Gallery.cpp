@@ -1,5 +1,7 @@
 #include "tools/gallery/Gallery.h"
 
+#include "foundation/FileReplacement.h"
+
 #include "ui/widgets/DarkTheme.h"
 #include "ui/widgets/SteelTheme.h"
 
@@ -21,11 +23,13 @@ void Gallery::save(const juce::String& name, juce::Component& component)
     }
 
     const auto file = folder.getChildFile(name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream(file);
+    juce::MemoryOutputStream stream;
     juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
-        throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString());
+    std::string error = "cannot encode the picture";
+    if (!png.writeImageToStream(image, stream)
+        || !zolt::files::replaceFile(file.getFullPathName().toStdString(),
+                               { static_cast<const char*>(stream.getData()), stream.getDataSize() }, error))
+        throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString() + ": " + error);
     ++saved;
 }
 
