@@ -39,7 +39,7 @@ std::string nameOf(const std::string& path)
 // A name for the temporary file that no other writer, in this process or another, picks at the same time.
 std::string temporaryName(const std::string& target)
 {
-    static std::atomic<unsigned long> counter{ 0 };
+    static std::atomic<unsigned long> counter { 0 };
     const auto now = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     unsigned long seed = now ^ (static_cast<unsigned long>(getpid()) << 20) ^ (counter++ * 0x9e3779b97f4a7c15ul);
     const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -232,8 +232,9 @@ SharedPropertiesFile::Reading SharedPropertiesFile::reload()
     // known of what it holds, so it stays where it is.
     if (result == files::FileRead::unreadable)
     {
+        const auto why = std::error_code(errorNumber, std::generic_category()).message();
         if (!unreadableReported)
-            report(file, "cannot be read now (" + juce::String(std::error_code(errorNumber, std::generic_category()).message())
+            report(file, "cannot be read now (" + juce::String(why)
                              + "); it is left as it is, and the settings of this session are not saved over it");
         unreadableReported = true;
         return Reading::unreadable;

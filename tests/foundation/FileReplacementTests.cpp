@@ -58,14 +58,24 @@ protected:
     std::string path(const std::string& name) const { return temporary.path + "/" + name; }
 
     TemporaryFolder temporary;
-    ScopedUmask mask{ 022 };
+    ScopedUmask mask { 022 };
 };
 
 // What is at the path decides what happens: a regular file is replaced and keeps its permission bits, a link
 // to one stays a link, and anything else is left as it is.
 TEST_F(FileReplacementTest, ReplacesOnlyRegularFilesAndKeepsTheirPermissions)
 {
-    enum class Place { nothing, file, linkToFile, fifo, emptyFolder, folder, linkToDevice, danglingLink };
+    enum class Place
+    {
+        nothing,
+        file,
+        linkToFile,
+        fifo,
+        emptyFolder,
+        folder,
+        linkToDevice,
+        danglingLink
+    };
     const struct
     {
         const char* what;
@@ -96,27 +106,38 @@ TEST_F(FileReplacementTest, ReplacesOnlyRegularFilesAndKeepsTheirPermissions)
         const std::string linked = folder + "/linked.prop";
         switch (c.place)
         {
-            case Place::nothing: break;
-            case Place::file: writeFile(target, "old", c.mode); break;
+            case Place::nothing:
+                break;
+            case Place::file:
+                writeFile(target, "old", c.mode);
+                break;
             case Place::linkToFile:
                 writeFile(linked, "old", c.mode);
                 fs::create_symlink(linked, target);
                 break;
-            case Place::fifo: ASSERT_EQ(mkfifo(target.c_str(), c.mode), 0); break;
-            case Place::emptyFolder: fs::create_directory(target); break;
+            case Place::fifo:
+                ASSERT_EQ(mkfifo(target.c_str(), c.mode), 0);
+                break;
+            case Place::emptyFolder:
+                fs::create_directory(target);
+                break;
             case Place::folder:
                 fs::create_directory(target);
                 writeFile(target + "/inside", "kept");
                 break;
-            case Place::linkToDevice: fs::create_symlink("/dev/null", target); break;
-            case Place::danglingLink: fs::create_symlink(folder + "/nowhere", target); break;
+            case Place::linkToDevice:
+                fs::create_symlink("/dev/null", target);
+                break;
+            case Place::danglingLink:
+                fs::create_symlink(folder + "/nowhere", target);
+                break;
         }
         const auto namesBefore = namesIn(folder);
         const auto statusBefore = fs::symlink_status(target).type();
 
         std::string error;
         EXPECT_EQ(replaceFile(target, "new text", error), c.replaced) << c.what << ": " << error;
-        EXPECT_EQ(namesIn(folder), namesBefore.empty() ? std::vector<std::string>{ "settings.prop" } : namesBefore)
+        EXPECT_EQ(namesIn(folder), namesBefore.empty() ? std::vector<std::string> { "settings.prop" } : namesBefore)
             << c.what << ": nothing is left beside it";
         EXPECT_EQ(fs::symlink_status(target).type(), c.place == Place::nothing ? fs::file_type::regular : statusBefore)
             << c.what;
@@ -155,7 +176,7 @@ TEST_F(FileReplacementTest, AShortWriteLeavesTheOldFileWhole)
 
     const auto run = runInChildProcess([&] {
         signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{ 4096, 4096 };
+        const rlimit limit { 4096, 4096 };
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string error;
         if (replaceFile(target, std::string(5731, 'n'), error))
@@ -167,7 +188,7 @@ TEST_F(FileReplacementTest, AShortWriteLeavesTheOldFileWhole)
     EXPECT_NE(run.errorOutput.find("File too large"), std::string::npos) << run.errorOutput;
     EXPECT_TRUE(contentsOf(target) == old);
     EXPECT_EQ(modeOf(target), 0600);
-    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string>{ "settings.prop" });
+    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string> { "settings.prop" });
 }
 
 TEST_F(FileReplacementTest, PartsWrittenOutOfOrderAndNothingWithoutACommit)
@@ -189,7 +210,7 @@ TEST_F(FileReplacementTest, PartsWrittenOutOfOrderAndNothingWithoutACommit)
         EXPECT_TRUE(abandoned.write("partial", 7));
     }
     EXPECT_EQ(contentsOf(target), "headbody");
-    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string>{ "take.wav" });
+    EXPECT_EQ(namesIn(temporary.path), std::vector<std::string> { "take.wav" });
 
     std::string error;
     EXPECT_FALSE(replaceFile(path("missing/take.wav"), "x", error));

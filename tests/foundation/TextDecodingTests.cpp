@@ -22,7 +22,8 @@ TEST(TextDecoding, BytesThatAreNotWellFormedUtf8AreReadAsWindows1252)
         const char* text; // UTF-8
     } cases[] = {
         { "ASCII", "<a b=\"c\"/>", true, "<a b=\"c\"/>" },
-        { "two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5" },
+        { "two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5", true,
+          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB5" },
         { "the last one of Unicode", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF" },
         { "a lead byte at the end", "<a b=\"\xFF", false, "<a b=\"\xC3\xBF" },
         { "a four-byte sequence cut short", "x\xF0\x9F\x8E", false, "x\xC3\xB0\xC5\xB8\xC5\xBD" },
