@@ -8,6 +8,7 @@
 #include "tools/hosting/AudioFileCheck.h"
 #include "tools/hosting/AvailableMemory.h"
 #include "tools/hosting/EditorWindow.h"
+#include "tools/hosting/InputFiles.h"
 #include "tools/hosting/OutputFiles.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
@@ -302,26 +303,11 @@ bool openInput(const Options& options, Input& input, juce::String& error)
     }
 
     // Only a regular file is read (opening a FIFO waits for a writer, a device never ends), and no more of it
-    // than the memory the process may take; the readers believe the sizes in its chunks, which are checked first.
+    // than an input can hold; the readers believe the sizes in its chunks, which are checked first.
     const auto& file = options.inputFile;
     const auto path = file.getFullPathName();
-    const auto available = getAvailableMemory();
-    const auto tooLarge = [&] {
-        error = file.getFileName() + " holds more than the " + describeBytes(double(available))
-                + " of memory available to the process";
+    if (!readInputFile(file, input.fileBytes, error))
         return false;
-    };
-    if (file.getSize() > available)
-        return tooLarge();
-    using zolt::files::FileRead;
-    const auto read = zolt::files::readRegularFile(path.toStdString(), static_cast<size_t>(available), input.fileBytes);
-    if (read == FileRead::truncated)
-        return tooLarge();
-    if (read != FileRead::complete)
-    {
-        error = "cannot read " + path + (read == FileRead::notRegularFile ? ": it is not a regular file" : "");
-        return false;
-    }
     AudioFileLayout layout;
     if (!checkAudioFile(input.fileBytes.data(), input.fileBytes.size(), file.getFileName(), layout, error))
         return false;

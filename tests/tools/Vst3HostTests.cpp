@@ -688,4 +688,23 @@ TEST_F(Vst3HostTest, OutputsAreWrittenWholeAndLinksToThemStayLinks)
     EXPECT_EQ(describePath(wavTarget), describePath(wav));
     EXPECT_EQ(describePath(stateTarget), describePath(state));
 }
+
+// A file of the kernel's that gives 0 bytes for its size and never ends (/proc/self/pagemap) is refused once it
+// holds more than that, not read until the memory runs out; so is a small one.
+TEST_F(Vst3HostTest, InputsThatHoldMoreThanTheirSizeSaysAreRefused)
+{
+    const auto output = file("out.wav");
+    for (const char* path : { "/proc/self/pagemap", "/proc/self/status" })
+    {
+        if (!juce::File(path).existsAsFile())
+            continue;
+        // Under a limit of memory, so that a read without end fails soon.
+        const auto run = runHost({ bundle().getFullPathName(), "--input", path, "--render", output.getFullPathName() },
+                                 4096);
+        EXPECT_EQ(run.exitCode, 1) << path << "\n" << run.output;
+        EXPECT_TRUE(run.output.contains(juce::File(path).getFileName() + " holds more than the 0 bytes its size says"))
+            << run.output;
+        EXPECT_FALSE(output.exists());
+    }
+}
 } // namespace
