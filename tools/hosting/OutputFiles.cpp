@@ -29,8 +29,7 @@ bool writeWavFile(const std::string& path, const juce::AudioBuffer<float>& sampl
             stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
         if (writer == nullptr)
         {
-            error = "the WAV writer does not take " + std::to_string(samples.getNumChannels()) + " channels at "
-                    + std::to_string(sampleRate) + " Hz";
+            error = "the WAV writer does not take " + std::to_string(samples.getNumChannels()) + " channels";
             return false;
         }
         stream.release(); // the writer owns it now
