@@ -3,10 +3,13 @@
 // the plug-in's editor, and saves and restores the plug-in's state. Run without arguments for its usage.
 
 #include "foundation/File.h"
+#include "foundation/FileReplacement.h"
 #include "processing/UntrustedXml.h"
 #include "tools/hosting/AudioFileCheck.h"
 #include "tools/hosting/AvailableMemory.h"
 #include "tools/hosting/EditorWindow.h"
+#include "tools/hosting/InputFiles.h"
+#include "tools/hosting/OutputFiles.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
@@ -300,26 +303,11 @@ bool openInput(const Options& options, Input& input, juce::String& error)
     }
 
     // Only a regular file is read (opening a FIFO waits for a writer, a device never ends), and no more of it
-    // than the memory the process may take; the readers believe the sizes in its chunks, which are checked first.
+    // than an input can hold; the readers believe the sizes in its chunks, which are checked first.
     const auto& file = options.inputFile;
     const auto path = file.getFullPathName();
-    const auto available = getAvailableMemory();
-    const auto tooLarge = [&] {
-        error = file.getFileName() + " holds more than the " + describeBytes(double(available))
-                + " of memory available to the process";
+    if (!readInputFile(file, input.fileBytes, error))
         return false;
-    };
-    if (file.getSize() > available)
-        return tooLarge();
-    using zolt::files::FileRead;
-    const auto read = zolt::files::readRegularFile(path.toStdString(), static_cast<size_t>(available), input.fileBytes);
-    if (read == FileRead::truncated)
-        return tooLarge();
-    if (read != FileRead::complete)
-    {
-        error = "cannot read " + path + (read == FileRead::notRegularFile ? ": it is not a regular file" : "");
-        return false;
-    }
     AudioFileLayout layout;
     if (!checkAudioFile(input.fileBytes.data(), input.fileBytes.size(), file.getFileName(), layout, error))
         return false;
@@ -381,24 +369,10 @@ juce::AudioBuffer<float> readSamples(const Options& options, Input& input)
     return samples;
 }
 
-bool writeOutput(const juce::File& file, const juce::AudioBuffer<float>& output, double sampleRate)
+// "cannot write <path>: <reason>" for an output file.
+int failToWrite(const juce::File& file, const std::string& reason)
 {
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream>(file);
-    if (!static_cast<juce::FileOutputStream&>(*stream).openedOk())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned int>(output.getNumChannels()), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    // In parts: the writer converts what it is given in a buffer of that size.
-    constexpr int part = 65536;
-    for (int start = 0; start < output.getNumSamples(); start += part)
-        if (!writer->writeFromAudioSampleBuffer(output, start, std::min(part, output.getNumSamples() - start)))
-            return false;
-    return true;
+    return fail("cannot write " + file.getFullPathName() + ": " + juce::String::fromUTF8(reason.c_str()));
 }
 
 // Runs the message loop, where the plug-in's editor lives, for the given time.
@@ -460,12 +434,15 @@ bool takeScreenshot(juce::AudioPluginInstance& instance, const juce::AudioBuffer
         return false;
     }
 
-    options.screenshotFile.deleteFile();
-    juce::FileOutputStream stream(options.screenshotFile);
+    juce::MemoryOutputStream bytes;
     juce::PNGImageFormat png;
-    if (!stream.openedOk() || !png.writeImageToStream(picture, stream))
+    std::string reason = "cannot encode the picture";
+    if (!png.writeImageToStream(picture, bytes)
+        || !zolt::files::replaceFile(options.screenshotFile.getFullPathName().toStdString(),
+                                     { static_cast<const char*>(bytes.getData()), bytes.getDataSize() }, reason))
     {
-        error = "cannot write " + options.screenshotFile.getFullPathName();
+        error = "cannot write " + options.screenshotFile.getFullPathName() + ": "
+                + juce::String::fromUTF8(reason.c_str());
         return false;
     }
     std::cout << options.screenshotFile.getFileName() << ": " << picture.getWidth() << " x " << picture.getHeight()
@@ -475,6 +452,15 @@ bool takeScreenshot(juce::AudioPluginInstance& instance, const juce::AudioBuffer
 
 int run(const Options& options)
 {
+    // Before any work, so that none is spent on an output that cannot be written: a path that holds something
+    // other than a regular file is refused and left as it is.
+    for (const auto* output : { &options.renderFile, &options.saveStateFile, &options.screenshotFile })
+    {
+        std::string reason;
+        if (*output != juce::File() && !canReplace(output->getFullPathName().toStdString(), reason))
+            return failToWrite(*output, reason);
+    }
+
     Input source;
     double sampleRate = 48000.0;
     juce::String error;
@@ -560,8 +546,9 @@ int run(const Options& options)
     if (renders)
     {
         const auto result = render(*instance, input, static_cast<int>(tail), options.blockSize);
-        if (!writeOutput(options.renderFile, result.output, sampleRate))
-            return fail("cannot write " + options.renderFile.getFullPathName());
+        std::string reason;
+        if (!writeWavFile(options.renderFile.getFullPathName().toStdString(), result.output, sampleRate, reason))
+            return failToWrite(options.renderFile, reason);
 
         std::cout << options.renderFile.getFileName() << ": " << juce::String(result.audioSeconds, 2) << " s at "
                   << sampleRate << " Hz, block " << options.blockSize << "\n";
@@ -587,8 +574,10 @@ int run(const Options& options)
     if (options.saveStateFile != juce::File())
     {
         const auto state = makeStateFile(*instance);
-        if (!options.saveStateFile.replaceWithData(state.getData(), state.getSize()))
-            return fail("cannot write " + options.saveStateFile.getFullPathName());
+        std::string reason;
+        if (!zolt::files::replaceFile(options.saveStateFile.getFullPathName().toStdString(),
+                                      { static_cast<const char*>(state.getData()), state.getSize() }, reason))
+            return failToWrite(options.saveStateFile, reason);
     }
 
     instance->releaseResources();

@@ -21,14 +21,29 @@ constexpr bool memoryLimitApplies = false;
 constexpr bool memoryLimitApplies = true;
 #endif
 
-// Runs the host program with the arguments; with a memory limit, under that limit of address space (as
-// "ulimit -v" sets it), so that a run that would take gigabytes fails at once rather than exhaust the machine.
-inline Run runHost(const juce::StringArray& arguments, int memoryLimitMegabytes = 0)
+// The limits a run of the host program is started under.
+struct Limits
 {
+    // A limit of address space (as "ulimit -v" sets it), so that a run that would take gigabytes fails at once
+    // rather than exhaust the machine; 0 for none.
+    int memoryMegabytes = 0;
+    // The largest file the program may write, as "ulimit -f" sets it: in blocks of 512 bytes in dash (Debian's
+    // /bin/sh), of 1024 in bash; -1 for none. SIGXFSZ is ignored, so that a write beyond the limit comes up short
+    // or fails with EFBIG, as a write to a full disk does, rather than end the program.
+    int fileSizeBlocks = -1;
+};
+
+// Runs the host program with the arguments, under the limits.
+inline Run runHost(const juce::StringArray& arguments, const Limits& limits)
+{
+    juce::String shellLimits;
+    if (limits.memoryMegabytes > 0 && memoryLimitApplies)
+        shellLimits << "ulimit -v " << limits.memoryMegabytes * 1024 << " && ";
+    if (limits.fileSizeBlocks >= 0)
+        shellLimits << "trap '' XFSZ && ulimit -f " << limits.fileSizeBlocks << " && ";
     juce::StringArray command;
-    if (memoryLimitMegabytes > 0 && memoryLimitApplies)
-        command.addArray(
-            { "/bin/sh", "-c", "ulimit -v " + juce::String(memoryLimitMegabytes * 1024) + R"( && exec "$0" "$@")" });
+    if (shellLimits.isNotEmpty())
+        command.addArray({ "/bin/sh", "-c", shellLimits + R"(exec "$0" "$@")" });
     command.add(ZOLT_VST3_HOST);
     command.addArray(arguments);
     juce::ChildProcess process;
@@ -39,5 +54,13 @@ inline Run runHost(const juce::StringArray& arguments, int memoryLimitMegabytes 
     if (process.waitForProcessToFinish(60000)) // the output ends a moment before the exit code is there
         run.exitCode = static_cast<int>(process.getExitCode());
     return run;
+}
+
+// Runs the host program with the arguments; with a memory limit, under that limit of address space.
+inline Run runHost(const juce::StringArray& arguments, int memoryLimitMegabytes = 0)
+{
+    Limits limits;
+    limits.memoryMegabytes = memoryLimitMegabytes;
+    return runHost(arguments, limits);
 }
 } // namespace zolt::testing

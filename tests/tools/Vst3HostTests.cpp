@@ -6,21 +6,27 @@
 #include "tools/HostProgram.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
+#include "tools/hosting/StateFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <string_view>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zolt::hosting;
 
 namespace
 {
 using zolt::testing::bundleOfModule;
+using zolt::testing::Limits;
 using zolt::testing::memoryLimitApplies;
 using zolt::testing::runHost;
 
@@ -512,5 +518,193 @@ TEST_F(Vst3HostTest, ScreenshotsShowTheEditorAfterTheSettingsAndASecondOfAudio)
     const auto headless = runHost({ bundle.getFullPathName(), "--screenshot", png.getFullPathName() });
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_TRUE(headless.output.contains("--screenshot needs an X display")) << headless.output;
+}
+// What is at a path, without following links: its kind and, for a link, where it leads; for a regular file, a hash
+// of its bytes; for a folder, what each of its entries is. Equal before and after a run that changed nothing there.
+std::string describePath(const juce::File& path)
+{
+    const auto name = path.getFullPathName().toStdString();
+    struct stat status {};
+    if (lstat(name.c_str(), &status) != 0)
+        return "nothing";
+    if (S_ISLNK(status.st_mode))
+    {
+        char target[4096];
+        const auto length = readlink(name.c_str(), target, sizeof(target));
+        return "a link to " + std::string(target, size_t(std::max<ssize_t>(length, 0)));
+    }
+    if (S_ISFIFO(status.st_mode))
+        return "a FIFO";
+    if (S_ISDIR(status.st_mode))
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(name))
+            entries.push_back(entry.path().filename().string() + ": " + describePath(juce::File(entry.path().string()))
+                              + "\n");
+        std::sort(entries.begin(), entries.end());
+        std::string text = "a folder of\n";
+        for (const auto& entry : entries)
+            text += entry;
+        return text;
+    }
+    if (S_ISREG(status.st_mode))
+    {
+        juce::MemoryBlock bytes;
+        path.loadFileAsData(bytes);
+        const std::string_view text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+        return "a file of " + std::to_string(text.size()) + " bytes, hash "
+               + std::to_string(std::hash<std::string_view>{}(text));
+    }
+    return "something else";
+}
+
+// A file that cannot be written whole (a limit of file size cuts the write short, as a full disk does) is not
+// written at all: the program says why and ends with 1, the file at the path keeps its bytes, and nothing is left
+// beside it.
+TEST_F(Vst3HostTest, AnOutputThatCannotBeWrittenWholeLeavesTheOldFileAsItWas)
+{
+    const auto path = bundle().getFullPathName();
+    const auto state = file("state.bin").getFullPathName();
+    const auto wav = file("out.wav").getFullPathName();
+    const auto input = file("in.wav");
+    ASSERT_EQ(runHost({ path, "--render", wav, "--length", "0.1", "--tail", "0", "--save-state", state }).exitCode, 0);
+    ASSERT_TRUE(writeWav(input, makeTestSignal(TestSignal::sine, 1, 4800, 48000.0), 48000.0, 16));
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int fileSizeBlocks;
+        juce::String output;
+    } cases[] = {
+        // The state takes some hundred bytes: none of them can be written.
+        { { path, "--set", "Mix=20", "--save-state", state }, 0, state },
+        // 32 KB (64 KB in bash) of the render's 192 KB.
+        { { path, "--render", wav, "--length", "0.5", "--tail", "0" }, 64, wav },
+        // A render over its own input, 9.6 KB: the input stays whole.
+        { { path, "--input", input.getFullPathName(), "--render", input.getFullPathName(), "--tail", "1" },
+          64,
+          input.getFullPathName() },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = describePath(folder.folder);
+        Limits limits;
+        limits.fileSizeBlocks = c.fileSizeBlocks;
+        const auto run = runHost(c.arguments, limits);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.joinIntoString(" ");
+        EXPECT_TRUE(run.output.contains("cannot write " + c.output + ": cannot write it: File too large"))
+            << run.output;
+        EXPECT_EQ(describePath(folder.folder), before) << c.arguments.joinIntoString(" ");
+    }
+}
+
+// An output path that holds something other than a regular file is refused before any work, and what is there stays
+// as it was: a FIFO is not written into, a folder not removed, a device not replaced (the device here is /dev/null
+// behind a link, so that no test can touch a real one).
+TEST_F(Vst3HostTest, OutputsThatAreNotRegularFilesAreRefusedAndLeftAsTheyAre)
+{
+    const std::pair<const char*, std::function<bool(const juce::File&)>> places[] = {
+        { "a FIFO", [](const juce::File& at) { return mkfifo(at.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "an empty folder", [](const juce::File& at) { return at.createDirectory().wasOk(); } },
+        { "a folder with a file",
+          [](const juce::File& at) {
+              return at.createDirectory().wasOk() && at.getChildFile("kept.txt").replaceWithText("kept");
+          } },
+        { "a link to a device",
+          [](const juce::File& at) { return juce::File("/dev/null").createSymbolicLink(at, false); } },
+    };
+    const juce::StringArray outputs[] = {
+        { "--render", "--length", "0.1", "--tail", "0" },
+        { "--save-state" },
+        { "--screenshot" },
+    };
+    int number = 0;
+    for (const auto& [what, make] : places)
+        for (const auto& output : outputs)
+        {
+            const auto caseFolder = file("case").getNonexistentSibling();
+            ASSERT_TRUE(caseFolder.createDirectory().wasOk());
+            const auto place = caseFolder.getChildFile("out" + juce::String(++number));
+            ASSERT_TRUE(make(place)) << what;
+            const auto before = describePath(caseFolder);
+
+            juce::StringArray arguments{ bundle().getFullPathName(), output[0], place.getFullPathName() };
+            arguments.addArray(output, 1);
+            const auto run = runHost(arguments);
+            EXPECT_EQ(run.exitCode, 1) << what << " " << output[0];
+            EXPECT_TRUE(run.output.startsWith("zolt_vst3_host: cannot write " + place.getFullPathName() + ": it is "))
+                << run.output;
+            EXPECT_TRUE(run.output.contains("not a regular file")) << run.output;
+            EXPECT_EQ(describePath(caseFolder), before) << what << " " << output[0];
+        }
+    EXPECT_EQ(describePath(juce::File("/dev/null")), "something else");
+}
+
+// The render comes out as JUCE's WAV writer writes its samples to a file, the state as the plug-in gives it; a link
+// to a regular file stays a link, and the file it leads to is replaced.
+TEST_F(Vst3HostTest, OutputsAreWrittenWholeAndLinksToThemStayLinks)
+{
+    const auto runWith = [&](const juce::File& wav, const juce::File& state) {
+        return runHost({ bundle().getFullPathName(), "--render", wav.getFullPathName(), "--signal", "noise", "--length",
+                         "0.3", "--tail", "0.1", "--set", "Mix=40", "--save-state", state.getFullPathName() });
+    };
+    const auto wav = file("plain.wav"), state = file("plain.state");
+    const auto run = runWith(wav, state);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(wav));
+    ASSERT_NE(reader, nullptr);
+    juce::AudioBuffer<float> samples(int(reader->numChannels), int(reader->lengthInSamples));
+    ASSERT_TRUE(reader->read(&samples, 0, samples.getNumSamples(), 0, true, true));
+    const auto juceWav = file("juce.wav");
+    ASSERT_TRUE(writeWav(juceWav, samples, reader->sampleRate, 32));
+    EXPECT_EQ(describePath(wav), describePath(juceWav));
+
+    juce::String error;
+    auto instance = loadPlugIn(bundle(), 48000.0, 512, error);
+    ASSERT_NE(instance, nullptr) << error;
+    float mix = 0.0f;
+    ASSERT_TRUE(getValueForText(*findParameter(*instance, "Mix"), "40", mix));
+    findParameter(*instance, "Mix")->setValueNotifyingHost(mix);
+    const auto expectedState = makeStateFile(*instance);
+    juce::MemoryBlock savedState;
+    ASSERT_TRUE(state.loadFileAsData(savedState));
+    EXPECT_TRUE(savedState == expectedState) << savedState.toString();
+
+    const auto targets = file("targets");
+    ASSERT_TRUE(targets.createDirectory().wasOk());
+    const auto wavTarget = targets.getChildFile("render.wav"), stateTarget = targets.getChildFile("saved.state");
+    ASSERT_TRUE(wavTarget.replaceWithText("an older render"));
+    ASSERT_TRUE(stateTarget.replaceWithText("an older state"));
+    const auto wavLink = file("link.wav"), stateLink = file("link.state");
+    ASSERT_TRUE(wavTarget.createSymbolicLink(wavLink, false));
+    ASSERT_TRUE(stateTarget.createSymbolicLink(stateLink, false));
+    const auto linked = runWith(wavLink, stateLink);
+    ASSERT_EQ(linked.exitCode, 0) << linked.output;
+    EXPECT_EQ(describePath(wavLink), "a link to " + wavTarget.getFullPathName().toStdString());
+    EXPECT_EQ(describePath(stateLink), "a link to " + stateTarget.getFullPathName().toStdString());
+    EXPECT_EQ(describePath(wavTarget), describePath(wav));
+    EXPECT_EQ(describePath(stateTarget), describePath(state));
+}
+
+// A file of the kernel's that gives 0 bytes for its size and never ends (/proc/self/pagemap) is refused once it
+// holds more than that, not read until the memory runs out; so is a small one.
+TEST_F(Vst3HostTest, InputsThatHoldMoreThanTheirSizeSaysAreRefused)
+{
+    const auto output = file("out.wav");
+    for (const char* path : { "/proc/self/pagemap", "/proc/self/status" })
+    {
+        if (!juce::File(path).existsAsFile())
+            continue;
+        // Under a limit of memory, so that a read without end fails soon.
+        const auto run = runHost({ bundle().getFullPathName(), "--input", path, "--render", output.getFullPathName() },
+                                 4096);
+        EXPECT_EQ(run.exitCode, 1) << path << "\n" << run.output;
+        EXPECT_TRUE(run.output.contains(juce::File(path).getFileName() + " holds more than the 0 bytes its size says"))
+            << run.output;
+        EXPECT_FALSE(output.exists());
+    }
 }
 } // namespace
