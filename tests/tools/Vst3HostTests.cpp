@@ -519,6 +519,7 @@ TEST_F(Vst3HostTest, ScreenshotsShowTheEditorAfterTheSettingsAndASecondOfAudio)
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_TRUE(headless.output.contains("--screenshot needs an X display")) << headless.output;
 }
+
 // What is at a path, without following links: its kind and, for a link, where it leads; for a regular file, a hash
 // of its bytes; for a folder, what each of its entries is. Equal before and after a run that changed nothing there.
 std::string describePath(const juce::File& path)
