@@ -89,7 +89,8 @@ public:
     virtual juce::String getShortName() const;
     // Applies the part of the host state blob after its header: the processor's binary state and the
     // preset name. False when the state did not load or the name block is damaged (a length beyond the
-    // blob, an older name longer than longestLegacyPresetName).
+    // blob, a name that is not well-formed UTF-8 or holds a NUL, an older name longer than
+    // longestLegacyPresetName).
     virtual bool parseSettings(std::shared_ptr<files::InputStream> stream, unsigned int versionCode);
     juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
                                                           void* ptr, float opt) override;

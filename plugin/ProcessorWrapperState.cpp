@@ -3,9 +3,11 @@
 #include "plugin/ProcessorWrapper.h"
 
 #include "foundation/MemoryStream.h"
+#include "foundation/TextDecoding.h"
 #include "processing/ProcessorSettingsManager.h"
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace zolt
@@ -66,10 +68,14 @@ void ProcessorWrapper::getParameterSettings(juce::OutputStream& stream)
 
     const auto* manager = asSettingsManager(processor);
     const juce::String presetName = manager != nullptr ? manager->getCurrentPresetName() : juce::String();
-    const auto nameBytes = static_cast<std::int32_t>(presetName.getNumBytesAsUTF8());
+    // Written as well-formed UTF-8, the only name a blob loads with: a name the string holds as other bytes
+    // (a file's name, for one) is written as a file of those bytes reads.
+    const auto heldBytes = text::getBytes(presetName);
+    const auto savedName = text::isWellFormedUtf8(heldBytes) ? presetName : text::decodeText(heldBytes);
+    const auto nameBytes = text::getBytes(savedName);
     writeValue(*blob, presetNameMarker);
-    writeValue(*blob, nameBytes);
-    blob->write(presetName.toRawUTF8(), nameBytes);
+    writeValue(*blob, static_cast<std::int32_t>(nameBytes.size()));
+    blob->write(nameBytes.data(), static_cast<int>(nameBytes.size()));
 
     stream.write(blob->getDataPtr(), static_cast<size_t>(blob->getLength()));
 }
@@ -154,6 +160,10 @@ bool ProcessorWrapper::parseSettings(std::shared_ptr<files::InputStream> stream,
     if (hasMarker && marker == presetNameMarker)
     {
         const auto bytes = stream->readString(); // throws on a negative or oversized length
+        // The name is saved again byte for byte only when it is well-formed UTF-8 without a NUL (which no
+        // string holds): any other would come back as other bytes.
+        if (bytes.find('\0') != std::string::npos || !text::isWellFormedUtf8(bytes))
+            return false;
         presetName = juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
     }
     else if (hasMarker && marker == legacyPresetNameMarker)

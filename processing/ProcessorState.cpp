@@ -5,8 +5,10 @@
 #include "processing/ProcessorDataElement.h"
 
 #include "foundation/MemoryStream.h"
+#include "foundation/TextDecoding.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace zolt::audio
 {
@@ -48,8 +50,8 @@ void writeCustomData(zolt::files::OutputStream& stream, BaseCustomData& custom)
     }
 }
 
-// Appends one element; false, appending nothing, when the stream holds less than the element announces.
-// Negative lengths throw std::length_error.
+// Appends one element; false, appending nothing, when the stream holds less than the element announces or
+// its name is not well-formed UTF-8 or holds a NUL. Negative lengths throw std::length_error.
 bool readCustomDataElement(zolt::files::InputStream& stream, std::vector<ProcessorDataElement>& elements)
 {
     const auto nameStart = stream.getPosition();
@@ -60,6 +62,10 @@ bool readCustomDataElement(zolt::files::InputStream& stream, std::vector<Process
     // readString reads the length again and rejects a negative one.
     stream.setPosition(nameStart);
     const std::string name = stream.readString();
+    // A name becomes the tag of its element in preset text, which is read as UTF-8: only well-formed UTF-8
+    // without a NUL comes back as the same bytes.
+    if (name.find('\0') != std::string::npos || !zolt::text::isWellFormedUtf8(name))
+        return false;
 
     std::int32_t dataLength = 0;
     if (!readValue(stream, dataLength))

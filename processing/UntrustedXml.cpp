@@ -10,7 +10,8 @@ namespace zolt
 namespace
 {
 // A recursive-descent reader of the accepted subset. It walks the text with the same character pointer
-// as the framework's parser and never reads past the terminating zero.
+// as the framework's parser, which steps over a sequence's announced length without looking: given
+// well-formed UTF-8 only, it never reads past the terminating zero.
 class XmlChecker
 {
 public:
@@ -258,7 +259,10 @@ private:
 
 bool isAcceptedXml(const juce::String& text)
 {
-    return text.getNumBytesAsUTF8() <= size_t(maximumXmlBytes) && XmlChecker(text).checkDocument();
+    // The bytes as the string holds them: a string made from bytes that are not UTF-8 keeps them.
+    const auto bytes = text::getBytes(text);
+    return bytes.size() <= size_t(maximumXmlBytes) && text::isWellFormedUtf8(bytes)
+           && XmlChecker(text).checkDocument();
 }
 
 std::unique_ptr<juce::XmlElement> parseUntrustedXml(const juce::String& text)

@@ -19,7 +19,9 @@ namespace zolt
 // attributes, nested at most maximumXmlDepth deep, whose close tags match; text, comments and CDATA
 // sections inside elements; entity references by name and character references to Unicode scalar values.
 // Refused: document types with entity definitions, processing instructions inside elements, and anything
-// that is not well formed.
+// that is not well formed, also text whose bytes are not well-formed UTF-8 (the framework's strings keep
+// such bytes, and its parser would step past the text's end over a sequence cut short). Text from outside
+// becomes a string through text::decodeText (foundation/TextDecoding.h), which never gives such bytes.
 //
 // What is accepted also parses in well under a second. The parser's work grows faster than the text in
 // three places, which the check bounds far beyond anything a preset, a state or a settings file holds: the

@@ -205,6 +205,62 @@ TEST_F(ProcessorWrapperStateTest, TheNameBlockIsOptionalAndMayBeTheOlderKind)
     }
 }
 
+// A name is kept byte for byte. One whose bytes are not well-formed UTF-8, or that holds a NUL (which no string
+// holds), would be saved back as other bytes: its blob is refused.
+TEST_F(ProcessorWrapperStateTest, ABlobRoundTripsByteForByteOrIsRefused)
+{
+    const auto goodState = state(50.0f, 1000.0f, 3.0f, 0.0f);
+    const std::pair<const char*, std::string> names[] = {
+        { "empty", "" },
+        { "ASCII", "Hall" },
+        { "two-byte sequences", "Gr\xC3\xB6\xC3\x9F" "e" },
+        { "three and four-byte sequences, U+10FFFF", "\xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF" },
+        { "a byte-order mark first", "\xEF\xBB\xBF" "Hall" },
+    };
+    for (const auto& [what, name] : names)
+    {
+        const auto blob = join({ header(), goodState, nameBlock(name) });
+        processor->setCurrentPresetName("Keep");
+        EXPECT_TRUE(restore(blob)) << what;
+        EXPECT_EQ(save(), blob) << what;
+    }
+
+    const std::pair<const char*, std::string> refused[] = {
+        { "a lead byte at the end", "Hall\xFF" },
+        { "a four-byte lead at the end", "Hall\xF0" },
+        { "8-bit text", "Gr\xF6\xDF" "e" },
+        { "a sequence cut short", "Hall\xF0\x9F\x98" },
+        { "a lone continuation byte", "\x80Hall" },
+        { "an overlong '/'", "\xC0\xAF" },
+        { "a surrogate", "\xED\xA0\x80" },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80" },
+        { "a NUL inside", std::string("Ha\0ll", 5) },
+        { "a NUL at the end", std::string("Hall\0", 5) },
+    };
+    for (const auto& [what, name] : refused)
+    {
+        processor->setValues(25.0f, 200.0f, 1.0f, 1.0f);
+        processor->setCurrentPresetName("Keep");
+        bool accepted = true;
+        EXPECT_NO_THROW(accepted = restore(join({ header(), goodState, nameBlock(name) }))) << what;
+        EXPECT_FALSE(accepted) << what;
+        expectUnchanged(what);
+    }
+}
+
+// A name the processor holds that is made of bytes other than UTF-8 (a preset file's name, for one) is saved as
+// a file of those bytes reads, so that the blob loads again.
+TEST_F(ProcessorWrapperStateTest, ANameOfOtherBytesIsSavedAsAFileOfThemReads)
+{
+    processor->setCurrentPresetName(juce::String::fromUTF8("Gr\xF6\xDF" "e\xFF", 6));
+    const auto blob = save();
+    EXPECT_EQ(blob, join({ header(), state(25.0f, 200.0f, 1.0f, 1.0f), nameBlock("Gr\xC3\xB6\xC3\x9F" "e\xC3\xBF") }));
+
+    processor->setCurrentPresetName("Keep");
+    EXPECT_TRUE(restore(blob));
+    EXPECT_EQ(save(), blob);
+}
+
 TEST_F(ProcessorWrapperStateTest, BytesAfterTheStateAreLeftUnreadFromWhereTheyStart)
 {
     for (int extra : { 8, 3, 0 })

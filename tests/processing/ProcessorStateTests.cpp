@@ -303,6 +303,24 @@ TEST(ProcessorStateTest, HostileCustomDataStopsAtTheLastWholeElement)
         EXPECT_TRUE(processor.blobs.empty());
     }
     {
+        // Names become the tags of elements in preset text, read as UTF-8.
+        SCOPED_TRACE("names that are not well-formed UTF-8 or hold a NUL");
+        for (const auto& name : { std::string("Gr\xF6\xDF"), std::string("x\xF0"), std::string("\xED\xA0\x80"),
+                                        std::string("a\0b", 3) })
+        {
+            ProcessorWithCustomData processor;
+            EXPECT_FALSE(processor.loadState(streamOf(withElements(2,
+                                                                   [&name](Bytes& b)
+                                                                   {
+                                                                       appendElement(b, "Gr\xC3\xB6\xC3\x9F", "yz");
+                                                                       appendElement(b, name, "uv");
+                                                                   }))))
+                << name;
+            ASSERT_EQ(processor.blobs.size(), 1u) << name;
+            EXPECT_EQ(processor.blobs[0].name, "Gr\xC3\xB6\xC3\x9F");
+        }
+    }
+    {
         SCOPED_TRACE("a name length far beyond the stream");
         ProcessorWithCustomData processor;
         EXPECT_FALSE(processor.loadState(

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 
 namespace zolt
@@ -73,6 +74,56 @@ TEST(UntrustedXmlTest, PresetDocumentsPassAndWhatTheParserCannotFinishIsRefused)
         // What passes, the parser reads to the end: it gives the root element.
         EXPECT_EQ(parseUntrustedXml(c.text) != nullptr, c.accepted) << c.what;
     }
+}
+
+// Text made from bytes that are not UTF-8 (as the framework makes the clipboard's text) keeps them as they are,
+// and the framework steps over a sequence's announced length without looking. Such text is refused before it is
+// walked, wherever the bytes are; well-formed text outside ASCII passes.
+TEST(UntrustedXmlTest, TextThatIsNotWellFormedUtf8IsRefusedWithoutReadingPastIt)
+{
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        { "two, three and four-byte sequences in a value, a comment, CDATA and text",
+          "<a n=\"\xE2\x82\xAC\"><!-- \xF0\x9F\x98\x80 --><![CDATA[\xC3\xA4]]>\xF4\x8F\xBF\xBF</a>", true },
+
+        { "a lead byte ending an attribute value", "<a b=\"\xFF", false },
+        { "a four-byte lead ending the text", "<a>\xF0", false },
+        { "a sequence cut short at the end", "<a>\xF4\x8F\xBF", false },
+        { "a lead byte ending a name", "<a\xF8", false },
+        { "a lead byte ending a comment", "<a><!-- \xFC", false },
+        { "a lead byte ending a CDATA section", "<a><![CDATA[\xF5", false },
+        { "a lead byte ending an instruction", "<?x \xFE", false },
+        { "a lead byte ending a document type", "<!DOCTYPE a \xF7", false },
+        { "a lead byte after the root", "<a/>\xF0", false },
+
+        { "in an attribute value", "<a b=\"\xFF\"/>", false },
+        { "in text", "<a>x\xFEy</a>", false },
+        { "in a name", "<a\xC3/>", false },
+        { "in a comment", "<a><!-- \xF8 --></a>", false },
+        { "in a CDATA section", "<a><![CDATA[\xF5]]></a>", false },
+        { "in an instruction", "<?x \xFF?><a/>", false },
+        { "in a document type", "<!DOCTYPE a \xF0><a/>", false },
+        { "a lone continuation byte", "<a>\x80</a>", false },
+        { "a continuation byte too many", "<a>\xC3\xA4\xA4</a>", false },
+        { "an overlong '/'", "<a>\xC0\xAF</a>", false },
+        { "an overlong three-byte form", "<a>\xE0\x80\xAF</a>", false },
+        { "a surrogate", "<a>\xED\xA0\x80</a>", false },
+        { "beyond U+10FFFF", "<a>\xF4\x90\x80\x80</a>", false },
+    };
+    // Blanks before the root shift the text's end across the rounding of the string's allocation to four
+    // bytes: in one of the four, a read past the end leaves the allocation.
+    for (int blanks = 0; blanks < 4; ++blanks)
+        for (const auto& c : cases)
+        {
+            const auto bytes = std::string(size_t(blanks), ' ') + c.bytes;
+            const auto text = juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+            EXPECT_EQ(isAcceptedXml(text), c.accepted) << c.what << ", " << blanks << " blanks";
+            EXPECT_EQ(parseUntrustedXml(text) != nullptr, c.accepted) << c.what << ", " << blanks << " blanks";
+        }
 }
 
 // Whatever passes parses in well under a second: the text, the references in one attribute value and the

@@ -1,6 +1,9 @@
 #include "tools/hosting/StateFiles.h"
 
+#include "foundation/TextDecoding.h"
 #include "processing/UntrustedXml.h"
+
+#include <string_view>
 
 namespace zolt::hosting
 {
@@ -71,7 +74,18 @@ std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes, 
     if (length == 0 || length > bytes.getSize() - 8)
         return nullptr;
 
-    auto document = parseUntrustedXml(juce::String::fromUTF8(data + 8, static_cast<int>(length)));
+    // The framework's hosting makes its own string of these bytes as they are, and its parser steps over a
+    // sequence's announced length without looking: a text that is not well-formed UTF-8 is refused on its
+    // bytes. The text is what comes before its zero, as the framework's string ends there.
+    const std::string_view declared(data + 8, length);
+    const auto text = declared.substr(0, declared.find('\0'));
+    if (!text::isWellFormedUtf8(text))
+    {
+        problem = "its text is not well-formed UTF-8";
+        return nullptr;
+    }
+
+    auto document = parseUntrustedXml(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
     if (document == nullptr || document->getChildByName("IComponent") == nullptr)
         return nullptr;
     if (!holdsWhatItClaims(*document, "IComponent", problem)

@@ -16,8 +16,9 @@ juce::MemoryBlock makeStateFile(juce::AudioPluginInstance& instance);
 
 // The document of a state file, parsed through the check of untrusted XML (processing/UntrustedXml.h); null
 // with the reason in problem when the bytes are no state document: not the framework's binary form, cut short,
-// damaged, too large, without the component's state, or with a state whose size claims more bytes than its
-// text holds (the framework allocates what the claim says before it decodes the text).
+// damaged, too large, a text that is not well-formed UTF-8, without the component's state, or with a state
+// whose size claims more bytes than its text holds (the framework allocates what the claim says before it
+// decodes the text).
 std::unique_ptr<juce::XmlElement> readStateFile(const juce::MemoryBlock& bytes, juce::String& problem);
 
 // Whether the document was saved from the plug-in described; savedFrom is then the saving plug-in's name. A

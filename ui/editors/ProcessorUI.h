@@ -125,6 +125,7 @@ public:
     // An empty path asks the user for the file; only files in the user preset folder are written.
     void savePresetFile(const juce::String& path);
     void copyPresetToClipboard();
+    // The clipboard's bytes are read as a preset file's are (text::decodeText).
     void pastePresetFromClipboard();
 
     // The notice on top of the editor (language change, refused preset, missing help), or null.

@@ -4,6 +4,7 @@
 #include "ui/editors/ProcessorUI.h"
 
 #include "foundation/File.h"
+#include "foundation/TextDecoding.h"
 #include "processing/ProcessorSettingsManager.h"
 #include "processing/UntrustedXml.h"
 
@@ -22,6 +23,13 @@ juce::File resolvePresetPath(const juce::String& path, const ProcessorSettingsMa
     if (juce::File::isAbsolutePath(path))
         return juce::File(path);
     return manager.getUserPresetFile(path.upToLastOccurrenceOf(".xml", false, true));
+}
+
+// The clipboard's text read as a preset file's bytes are read: the framework makes it of the bytes another
+// program offers as they are, also when they are not UTF-8.
+juce::String getClipboardText()
+{
+    return text::decodeText(text::getBytes(juce::SystemClipboard::getTextFromClipboard()));
 }
 } // namespace
 
@@ -90,7 +98,7 @@ void ProcessorUI::updatePresetMenu()
     presetMenu.addSeparator();
     presetMenu.addItem(copyPresetCommandId, juce::translate("Copy to clipboard"));
     presetMenu.addItem(pastePresetCommandId, juce::translate("Paste from clipboard"),
-                       juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+                       getClipboardText().isNotEmpty());
 }
 
 void ProcessorUI::loadPresetEntries(juce::PopupMenu& menu, const juce::ValueTree& folder)
@@ -222,7 +230,7 @@ void ProcessorUI::pastePresetFromClipboard()
     if (manager == nullptr)
         return;
 
-    if (!manager->loadPresetText(juce::SystemClipboard::getTextFromClipboard()))
+    if (!manager->loadPresetText(getClipboardText()))
         tellPresetRefused(juce::translate("The clipboard holds no preset of #PLUGINNAME#. Nothing was changed."));
 }
 

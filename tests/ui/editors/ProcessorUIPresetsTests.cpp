@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace zolt;
 using namespace zolt::testing;
 using ::testing::ElementsAre;
@@ -149,6 +153,64 @@ TEST_F(ProcessorUIPresetsTest, TextThatIsNoPresetOfThisProcessorChangesNothingAn
     // No undo step was stored for the refused file: undo goes back past it.
     processor.undo();
     EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}
+
+// Another program's clipboard text reaches the editor as a string of its bytes as they are, UTF-8 or not (the
+// framework makes it with String::fromUTF8): copying such a string here gives the clipboard that string.
+// Pasted, the bytes give what a preset file of the same bytes gives.
+TEST_F(ProcessorUIPresetsTest, PastedBytesReadAsAPresetFileOfTheSameBytes)
+{
+    const auto preset = [](const std::string& name, const std::string& comment = " saved ") {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--" + comment
+               + "-->\n<Preset><ParameterSettings processor-id=\"0badcafe-0001-0002-0001020304050607\" preset-name=\""
+               + name + "\"><Parameter id=\"0\" value=\"-12\"/><Parameter id=\"1\" value=\"2\"/>"
+               + "<Parameter id=\"3\" value=\"75\"/></ParameterSettings><CustomData/></Preset>\n";
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* name; // UTF-8; none: refused
+    } cases[] = {
+        { "UTF-8", preset("Gr\xC3\xB6\xC3\x9F" "e"), "Gr\xC3\xB6\xC3\x9F" "e" },
+        { "8-bit text, read as Windows-1252", preset("Gr\xF6\xDF" "e \x80"), "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC" },
+        { "a byte that is not UTF-8 in a comment", preset("Plain", " \xFF "), "Plain" },
+        { "a UTF-8 byte-order mark first", "\xEF\xBB\xBF" + preset("Marked"), "Marked" },
+        { "other bytes after a NUL", preset("Cut") + std::string("\0\xFF<", 3), "Cut" },
+        { "a lead byte ending the text", preset("Late") + "\xF0", nullptr },
+        { "a lead byte ending an attribute value", "<a b=\"\xFF", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        processor.setValues(-3.0f, 0.0f, 50.0f);
+        processor.setCurrentPresetName("Mine");
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(c.bytes.data(), int(c.bytes.size())));
+        editor->pastePresetFromClipboard();
+        const auto expected = c.name != nullptr ? std::vector<float>{ -12.0f, 2.0f, 75.0f }
+                                                : std::vector<float>{ -3.0f, 0.0f, 50.0f };
+        EXPECT_EQ(processor.values(), expected) << c.what;
+        EXPECT_EQ(processor.getCurrentPresetName(), c.name != nullptr ? juce::String::fromUTF8(c.name) : "Mine")
+            << c.what;
+        EXPECT_EQ(takeNotice().isNotEmpty(), c.name == nullptr) << c.what;
+
+        processor.setValues(-3.0f, 0.0f, 50.0f);
+        const auto file = folder.folder.getChildFile("Same bytes.xml");
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        editor->loadPresetFile(file.getFullPathName());
+        EXPECT_EQ(processor.values(), expected) << c.what << ", from a file";
+        EXPECT_EQ(takeNotice().isNotEmpty(), c.name == nullptr) << c.what << ", from a file";
+    }
+
+    // Paste is offered when the clipboard holds text, read as a file's bytes are: a byte-order mark alone is
+    // none.
+    const std::pair<std::string, bool> clipboards[] = { { "\xFF", true }, { "\xEF\xBB\xBF", false } };
+    for (const auto& [bytes, offered] : clipboards)
+    {
+        juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(bytes.data(), int(bytes.size())));
+        editor->updatePresetMenu();
+        EXPECT_EQ(describeMenu(editor->presetMenu).back(),
+                  offered ? "8211 Paste from clipboard" : "8211 Paste from clipboard (disabled)");
+    }
 }
 
 TEST_F(ProcessorUIPresetsTest, LoadingAFileTakesItsNameAndIsOneUndoStep)
