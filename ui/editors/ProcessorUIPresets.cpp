@@ -130,7 +130,17 @@ void ProcessorUI::loadPresetFile(const juce::String& path)
         // Checked as the settings manager checks preset text from outside (loadPresetText), but before the
         // undo step is stored, so that a refused file leaves none behind.
         const auto file = resolvePresetPath(path, *manager);
-        const auto preset = parseUntrustedXml(file);
+        auto read = files::FileRead::missing;
+        const auto text = readUntrustedXmlText(file, read);
+        // A file that cannot be opened now (no descriptor left, no permission) is not said to hold no preset:
+        // nothing is known of what it holds.
+        if (read == files::FileRead::unreadable)
+        {
+            tellPresetRefused(juce::translate("The file #FILENAME# cannot be read now. Nothing was changed.")
+                                  .replace("#FILENAME#", file.getFileName()));
+            return;
+        }
+        const auto preset = read == files::FileRead::complete ? parseUntrustedXml(text) : nullptr;
         if (preset == nullptr || !manager->canLoadPresetXml(*preset, true))
         {
             tellPresetRefused(

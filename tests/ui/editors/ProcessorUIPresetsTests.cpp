@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -227,6 +230,37 @@ TEST_F(ProcessorUIPresetsTest, LoadingAFileTakesItsNameAndIsOneUndoStep)
 
     processor.undo();
     EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+}
+
+// A preset file that cannot be opened for a moment (no descriptor left) is not called damaged: the notice says
+// it cannot be read now, and it loads once it can.
+TEST_F(ProcessorUIPresetsTest, AFileThatCannotBeOpenedNowIsNotSaidToHoldNoPreset)
+{
+    const auto file = folder.write("Bright.xml", presetWithValues(1.0f, 1.0f, 10.0f));
+    {
+        // Every descriptor taken, under a low limit, for as long as the load lasts.
+        rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int firstFree = open("/dev/null", O_RDONLY);
+        ASSERT_GE(firstFree, 0);
+        close(firstFree);
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(firstFree + 8);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> taken;
+        for (int descriptor; (descriptor = open("/dev/null", O_RDONLY)) >= 0;)
+            taken.push_back(descriptor);
+        editor->loadPresetFile(file.getFullPathName());
+        for (const auto descriptor : taken)
+            close(descriptor);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    EXPECT_THAT(processor.values(), ElementsAre(-3.0f, 0.0f, 50.0f));
+    EXPECT_EQ(takeNotice(), "Preset not loaded. The file Bright.xml cannot be read now. Nothing was changed.");
+
+    editor->loadPresetFile(file.getFullPathName());
+    EXPECT_THAT(processor.values(), ElementsAre(1.0f, 1.0f, 10.0f));
+    EXPECT_EQ(takeNotice(), "");
 }
 
 TEST_F(ProcessorUIPresetsTest, SavingWritesIntoTheUserPresetFolderOnly)
