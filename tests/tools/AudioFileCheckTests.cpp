@@ -5,6 +5,7 @@
 #include "foundation/TestEnvironment.h"
 #include "plugin/HostedPlugIn.h"
 #include "tools/HostProgram.h"
+#include "tools/hosting/AudioFileCheck.h"
 #include "tools/hosting/Rendering.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -158,6 +159,18 @@ Bytes samples16(bool bigEndian = false)
     return bytes;
 }
 
+// A text in a field of the given size, padded with zeros.
+Bytes field(const std::string& text, std::size_t size)
+{
+    return Bytes().text(text).zeros(size - text.size());
+}
+
+// The loop tags of an AIFF file: four bytes, then the fields of the tags.
+Bytes loopTags(const Bytes& fields)
+{
+    return aiffChunk("cate", Bytes { Bytes().zeros(4), fields });
+}
+
 std::uint32_t floatBits(float value)
 {
     std::uint32_t bits = 0;
@@ -289,6 +302,51 @@ TEST_F(AudioFileCheckTest, FilesThatTheReadersWouldMishandleAreRefused)
         { "an AIFF file whose chunk after the sound data claims 256 MB",
           aiff("AIFF", { comm(1, 4, 16), ssnd(samples16(true)), aiffChunk("COMT", Bytes().be16(0), 0x10000000) }),
           "is damaged: its 'COMT' chunk at byte 62 claims 268435456 bytes, beyond the end of the file (72 bytes)" },
+        // The AIFF reader read the rest of the file as tags, and tested for a tag beyond its copy of the chunk.
+        { "an AIFF file whose loop tags hold no bytes",
+          aiff("AIFF", { comm(1, 4, 16), aiffChunk("cate", Bytes()), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 holds 0 of the 4 bytes of its header" },
+        { "an AIFF file whose loop tags hold 1 byte",
+          aiff("AIFF", { comm(1, 4, 16), aiffChunk("cate", Bytes().text("A")), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 holds 1 of the 4 bytes of its header" },
+        { "an AIFF file whose loop tags hold 2 bytes",
+          aiff("AIFF", { comm(1, 4, 16), aiffChunk("cate", Bytes().text("Ab")), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 holds 2 of the 4 bytes of its header" },
+        { "an AIFF file whose loop tags hold 3 bytes",
+          aiff("AIFF", { comm(1, 4, 16), aiffChunk("cate", Bytes().text("Abc")), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 holds 3 of the 4 bytes of its header" },
+        { "an AIFF file whose loop tags end inside a tag",
+          aiff("AIFF",
+               { comm(1, 4, 16), loopTags(Bytes { field("Drums", 50), Bytes().text("Ab") }), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 ends inside the tag at byte 100" },
+        { "an AIFF file whose loop tags end inside a tag after a genre",
+          aiff("AIFF",
+               { comm(1, 4, 16), loopTags(Bytes { field("Jazz", 118), Bytes().text("A") }), ssnd(samples16(true)) }),
+          "is damaged: its 'cate' chunk at byte 38 ends inside the tag at byte 168" },
+        // The reader kept a tag whose last sequence runs past the end of its string.
+        { "an AIFF file whose last loop tag ends in a sequence cut short",
+          aiff("AIFF", { comm(1, 4, 16), loopTags(Bytes { field("Drums", 50), Bytes().text("Caf\xc3") }),
+                         ssnd(samples16(true)) }),
+          "holds text in its 'cate' chunk that is not well-formed UTF-8" },
+        // The XML parser (and the check before it) stepped over a sequence past the end of the text.
+        { "a WAV file whose iXML ends in 0xff",
+          wave({ format(1, 16), data, chunk("iXML", Bytes().text("<a b=\"\xff")) }),
+          "holds text in its 'iXML' chunk that is not well-formed UTF-8" },
+        { "a WAV file whose iXML text ends in 0xff",
+          wave({ format(1, 16), data, chunk("iXML", Bytes().text("<a>x\xff")) }),
+          "holds text in its 'iXML' chunk that is not well-formed UTF-8" },
+        { "a WAV file whose axml ends in a lead byte",
+          wave({ format(1, 16), data, chunk("axml", Bytes().text("<a b=\"\xf0")) }),
+          "holds text in its 'axml' chunk that is not well-formed UTF-8" },
+        { "a WAV file whose iXML holds a sequence cut short",
+          wave({ format(1, 16), data, chunk("iXML", Bytes().text("<a>\xf0\x9f\x8e</a>")) }),
+          "holds text in its 'iXML' chunk that is not well-formed UTF-8" },
+        { "a WAV file whose axml holds an overlong sequence",
+          wave({ format(1, 16), data, chunk("axml", Bytes().text("<a>\xc0\xbc/a></a>")) }),
+          "holds text in its 'axml' chunk that is not well-formed UTF-8" },
+        { "a WAV file whose iXML holds a surrogate",
+          wave({ format(1, 16), data, chunk("iXML", Bytes().text("<a>\xed\xa0\x80</a>")) }),
+          "holds text in its 'iXML' chunk that is not well-formed UTF-8" },
         { "a text file", Bytes().text("RIFF, WAVE and FORM"), "is no WAV or AIFF file" },
     };
     for (const auto& c : cases)
@@ -334,6 +392,17 @@ TEST_F(AudioFileCheckTest, FilesOfEveryKindReadRenderTheSamplesTheReaderGives)
           wave({ format(1, 16), chunk("data", samples16()),
                  chunk("LIST", Bytes { Bytes().id("INFO"), chunk("INAM", Bytes().text("Name")) }), chunk("cue ", cue),
                  label, chunk("JUNK", Bytes().zeros(3)) }) },
+        // Tags as loops carry them, a genre in its longer field among them.
+        { "loop tags.aif",
+          aiff("AIFF", { comm(1, 4, 16),
+                         loopTags(Bytes { field("Drums", 50), field("Rock/Blues", 118), field("Caf\xc3\xa9", 50) }),
+                         ssnd(samples16(true)) }) },
+        // Metadata text in UTF-8 beyond ASCII; what follows a zero is no part of the text.
+        { "metadata text.wav",
+          wave({ format(1, 16), chunk("data", samples16()),
+                 chunk("iXML",
+                       Bytes().text("<BWFXML><NOTE>Gr\xc3\xbc\xc3\x9f \xe2\x80\x93 \xf0\x9d\x84\x9e</NOTE></BWFXML>")),
+                 chunk("axml", Bytes().text("<a/>").zeros(1).text("\xff")) }) },
         { "markers and comments.aif",
           aiff("AIFF", { comm(1, 4, 16), markers(2),
                          aiffChunk("COMT", Bytes().be16(1).be32(0).be16(1).be16(5).text("note").zeros(2)),
@@ -362,5 +431,41 @@ TEST_F(AudioFileCheckTest, FilesOfEveryKindReadRenderTheSamplesTheReaderGives)
     const auto run = render(write("cut.aif", cut));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.output.contains("cut.aif ends after 2 of its 4 samples; only those are processed")) << run.output;
+}
+
+// The AIFF reader tests the fields of loop tags at 50-byte steps for a tag (an upper-case letter and two
+// lower-case ones), reading on only while the bytes look like one. Loop tags that end in the first bytes of
+// a tag are refused where that test reads past them, and only there; whatever is accepted, the reader reads
+// (which the sanitizer build watches).
+TEST_F(AudioFileCheckTest, LoopTagsAreRefusedOnlyWhereTheReaderWouldReadPastThem)
+{
+    const struct
+    {
+        const char* end;
+        bool readOn; // whether the test for a tag reads beyond these bytes
+    } ends[] = { { "A", true }, { "Ab", true }, { "Abc", false }, { "A1", false }, { "x", false } };
+    for (const auto& e : ends)
+        for (std::size_t gap = 0; gap <= 120; ++gap)
+        {
+            const auto bytes = aiff("AIFF", { comm(1, 4, 16), loopTags(Bytes().zeros(gap).text(e.end)),
+                                              ssnd(samples16(true)) });
+            const bool tested = gap % 50 == 0; // the fields the reader looks at
+            AudioFileLayout layout;
+            juce::String problem;
+            const bool accepted = checkAudioFile(bytes.data.data(), bytes.data.size(), "tags.aif", layout, problem);
+            ASSERT_EQ(accepted, !(tested && e.readOn)) << e.end << " after " << gap << " bytes: " << problem;
+            if (!accepted)
+            {
+                EXPECT_TRUE(problem.contains("ends inside the tag")) << problem;
+                continue;
+            }
+            juce::AiffAudioFormat format;
+            const std::unique_ptr<juce::AudioFormatReader> reader(
+                format.createReaderFor(new juce::MemoryInputStream(bytes.data.data(), bytes.data.size(), false), true));
+            ASSERT_NE(reader, nullptr) << e.end << " after " << gap << " bytes";
+            EXPECT_EQ(reader->lengthInSamples, 4);
+            EXPECT_EQ(reader->metadataValues["apple tag"], tested && juce::String(e.end) == "Abc" ? "Abc" : "")
+                << e.end << " after " << gap << " bytes";
+        }
 }
 } // namespace

@@ -1,9 +1,11 @@
 #include "tools/hosting/AudioFileCheck.h"
 
+#include "foundation/TextDecoding.h"
 #include "processing/UntrustedXml.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace zolt::hosting
 {
@@ -50,16 +52,30 @@ public:
         return at >= 0 && at + std::int64_t(length) <= size && std::memcmp(data + at, bytes, length) == 0;
     }
 
-    // The text of a chunk as the reader makes it: UTF-8 up to its first zero. Null when that is longer than
-    // the check of untrusted XML takes.
-    bool getText(std::int64_t at, std::int64_t length, juce::String& text) const
+    // The bytes of a text as the reader takes them: up to the first zero within the given length.
+    std::string_view textAt(std::int64_t at, std::int64_t length) const
     {
-        const auto* end = static_cast<const char*>(std::memchr(data + at, 0, std::size_t(length)));
-        const std::int64_t textLength = end != nullptr ? end - (data + at) : length;
-        if (textLength > maximumXmlBytes)
-            return false;
-        text = juce::String::fromUTF8(data + at, int(textLength));
-        return true;
+        const auto* start = data + at;
+        const auto* zero = static_cast<const char*>(std::memchr(start, 0, std::size_t(length)));
+        return { start, std::size_t(zero != nullptr ? zero - start : length) };
+    }
+
+    enum class Text
+    {
+        read,
+        notUtf8, // the framework's strings keep such bytes and step past their end over a sequence cut short
+        tooLong  // longer than the check of untrusted XML takes
+    };
+    // The text of a chunk as the reader makes it, made into a string only once its bytes are well-formed UTF-8.
+    Text getText(std::int64_t at, std::int64_t length, juce::String& text) const
+    {
+        const auto bytes = textAt(at, length);
+        if (!zolt::text::isWellFormedUtf8(bytes))
+            return Text::notUtf8;
+        if (bytes.size() > std::size_t(maximumXmlBytes))
+            return Text::tooLong;
+        text = juce::String::fromUTF8(bytes.data(), int(bytes.size()));
+        return Text::read;
     }
 
 private:
@@ -108,6 +124,11 @@ public:
             return refuse("holds " + juce::String(bits) + "-bit " + (floatingPoint ? "floating-point " : "")
                           + "samples; only 8, 16, 24 and 32-bit integer and 32-bit floating-point samples are read");
         return true;
+    }
+
+    bool notUtf8(ChunkId id)
+    {
+        return refuse("holds text in its " + nameOf(id) + " chunk that is not well-formed UTF-8");
     }
 
     bool checkMarkers(std::int64_t markers)
@@ -247,7 +268,10 @@ bool walkWave(Check& check, bool rf64, Contents& contents)
         {
             // The reader parses the XML of these chunks with no limits of its own.
             juce::String text;
-            if (!in.getText(body, length, text) || (text.isNotEmpty() && !isAcceptedXml(text)))
+            const auto read = in.getText(body, length, text);
+            if (read == Bytes::Text::notUtf8)
+                return check.notUtf8(id);
+            if (read == Bytes::Text::tooLong || (text.isNotEmpty() && !isAcceptedXml(text)))
                 return check.refuse("holds XML in its " + nameOf(id)
                                     + " chunk that is damaged, too large or nested too deeply to be read");
         }
@@ -348,6 +372,56 @@ bool checkAiffEntries(Check& check, ChunkId id, std::int64_t position, std::int6
     return true;
 }
 
+// The tags of a loop (Apple's 'cate' chunk): after four bytes, fields of 50 bytes each, 118 for a genre,
+// which begin with their tag. The reader copies the chunk without those four bytes (and the rest of the file
+// when the chunk is shorter than them) and walks the copy as below, testing the first bytes of a field for a
+// tag without looking where the copy ends. It keeps each tag as a string of the bytes up to the end of the
+// copy, which holds them as they are when they are not UTF-8.
+constexpr std::string_view appleGenres[] = { "Rock/Blues",   "Electronic/Dance",  "Jazz",       "Urban",
+                                             "World/Ethnic", "Cinematic/New Age", "Orchestral", "Country/Folk",
+                                             "Experimental", "Other Genre" };
+
+bool checkLoopTags(Check& check, std::int64_t position, std::int64_t length)
+{
+    const auto& in = check.in;
+    const std::int64_t body = position + 8, end = body + length;
+    if (length < 4)
+        return check.damaged("its 'cate' chunk at byte " + juce::String(position) + " holds " + juce::String(length)
+                             + " of the 4 bytes of its header");
+    // A tag begins with an upper-case letter and two lower-case ones; the reader's test reads on only while
+    // the bytes are those.
+    const auto upper = [&](std::int64_t at) { return in.byte(at) >= 'A' && in.byte(at) <= 'Z'; };
+    const auto lower = [&](std::int64_t at) { return in.byte(at) >= 'a' && in.byte(at) <= 'z'; };
+    const auto isTag = [&](std::int64_t at) { return upper(at) && lower(at + 1) && lower(at + 2); };
+    for (std::int64_t at = body + 4; at < end;)
+    {
+        const std::int64_t tested = !upper(at) ? 1 : !lower(at + 1) ? 2 : 3;
+        if (at + tested > end)
+            return check.damaged("its 'cate' chunk at byte " + juce::String(position) + " ends inside the tag at byte "
+                                 + juce::String(at));
+        bool genre = false;
+        if (isTag(at))
+        {
+            const auto tag = in.textAt(at, end - at);
+            if (!zolt::text::isWellFormedUtf8(tag))
+                return check.notUtf8(code("cate"));
+            genre = std::find(std::begin(appleGenres), std::end(appleGenres), tag) != std::end(appleGenres);
+        }
+        at += genre ? 118 : 50;
+        // After a field that ends in zeros, the reader looks for the next tag 50, 118 or 168 bytes further on.
+        if (at < end && in.byte(at) == 0)
+        {
+            if (at + 52 < end && isTag(at + 50))
+                at += 50;
+            else if (at + 120 < end && isTag(at + 118))
+                at += 118;
+            else if (at + 170 < end && isTag(at + 168))
+                at += 168;
+        }
+    }
+    return true;
+}
+
 // The chunks of an AIFF or AIFF-C file, walked as the reader walks them.
 bool walkAiff(Check& check, Contents& contents, AiffFormat& format)
 {
@@ -388,6 +462,8 @@ bool walkAiff(Check& check, Contents& contents, AiffFormat& format)
             format.length = length;
         }
         if ((id == code("MARK") || id == code("COMT")) && !checkAiffEntries(check, id, position, length, contents))
+            return false;
+        if (id == code("cate") && !checkLoopTags(check, position, length))
             return false;
         // The reader stops at a version of AIFF-C other than the first, before the chunks it needs.
         const auto version = in.bigEndian32(body);

@@ -23,7 +23,13 @@ namespace zolt::hosting
 //   point, or compressed samples;
 // - more markers, cue points, loops and labels together than maximumMarkers, which no sound file needs and
 //   which the readers take a long while to list;
-// - XML in a metadata chunk that the check of untrusted XML refuses.
+// - XML in a metadata chunk that the check of untrusted XML refuses;
+// - text that is not well-formed UTF-8 (up to its first zero) in a metadata chunk whose XML the reader parses,
+//   or in a tag of an AIFF file's loop tags ('cate'): the framework's strings keep such bytes as they are, and
+//   its parser steps over a sequence cut short past the string's end (the readers keep the text of names,
+//   labels and comments as strings too, but never step through them, so those are let be);
+// - loop tags shorter than their header, or ending inside the first bytes of a tag, which the AIFF reader
+//   reads past the copy of the chunk it made.
 constexpr int maximumMarkers = 4096;
 
 enum class AudioFileFormat
