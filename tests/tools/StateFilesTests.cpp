@@ -4,6 +4,7 @@
 #include "foundation/TestEnvironment.h"
 #include "plugin/HostedPlugIn.h"
 #include "tools/HostProgram.h"
+#include "tools/StateFileBytes.h"
 #include "tools/hosting/StateFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,7 @@
 namespace
 {
 using zolt::testing::runHost;
-
-// The framework's binary form of a state document: its mark, the text's byte count, the text and a zero.
-juce::MemoryBlock stateFileOf(const std::string& text)
-{
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out(bytes, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    return bytes;
-}
+using zolt::testing::stateFileOf;
 
 TEST(StateFilesTest, ATextThatIsNotWellFormedUtf8IsRefused)
 {

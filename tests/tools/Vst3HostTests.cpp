@@ -2,8 +2,10 @@
 // input through).
 
 #include "foundation/TestEnvironment.h"
+#include "foundation/TextDecoding.h"
 #include "plugin/HostedPlugIn.h"
 #include "tools/HostProgram.h"
+#include "tools/StateFileBytes.h"
 #include "tools/hosting/PlugInLoading.h"
 #include "tools/hosting/Rendering.h"
 #include "tools/hosting/StateFiles.h"
@@ -310,16 +312,9 @@ TEST_F(Vst3HostTest, WavFilesWhoseChunksClaimMoreThanTheyHoldAreRefused)
     EXPECT_TRUE(run.output.contains("peak level   -12.0 dBFS")) << run.output;
 }
 
-// The framework's binary form of a state document: its mark, the text's byte count, the text and a zero.
 juce::MemoryBlock stateFileOf(const juce::String& text)
 {
-    juce::MemoryBlock bytes;
-    juce::MemoryOutputStream out(bytes, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()));
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte(0);
-    return bytes;
+    return zolt::testing::stateFileOf(zolt::text::getBytes(text));
 }
 
 // A state file goes through the check the plug-in gives text from outside, and a state of another plug-in is
