@@ -488,9 +488,11 @@ TEST_F(SharedPropertiesFileTest, AFileThatCannotBeOpenedNowIsLeftAsItIs)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(bytesIn(file()) == before);
     EXPECT_EQ(namesBeside(file()), juce::StringArray{ "Shared.prop" });
+    // Only the lines that name the file: without a descriptor, the sanitizers' build cannot look at memory
+    // and says so too.
     const auto log = juce::String(run.errorOutput);
-    EXPECT_EQ(juce::StringArray::fromLines(log.trim()).size(), 1) << log;
-    EXPECT_TRUE(log.contains("cannot be read now") && log.contains("Too many open files")) << log;
+    EXPECT_EQ(log.indexOf(file().getFullPathName()), log.lastIndexOf(file().getFullPathName())) << log;
+    EXPECT_TRUE(log.contains(file().getFullPathName() + ": cannot be read now (Too many open files)")) << log;
 }
 
 TEST_F(SharedPropertiesFileTest, ARewriteKeepsThePermissionBitsOfTheFile)
