@@ -495,6 +495,30 @@ TEST_F(SharedPropertiesFileTest, AFileThatCannotBeOpenedNowIsLeftAsItIs)
     EXPECT_TRUE(log.contains(file().getFullPathName() + ": cannot be read now (Too many open files)")) << log;
 }
 
+// What a session writes is what earlier versions wrote, so that every version reads the others' files: the
+// header, one value a line with an XML value on the line of its own, nothing else; a new file is made with the
+// bits the file-creation mask leaves.
+TEST_F(SharedPropertiesFileTest, ASessionWritesTheFileItAlwaysWrote)
+{
+    const auto mask = umask(022);
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("UI-Language", juce::String(juce::CharPointer_UTF8("d\xc3\xa9")));
+        juce::XmlElement xml("SETTINGS");
+        xml.setAttribute("size", "0.5");
+        properties.setOwnValue("Editor", xml);
+        EXPECT_TRUE(properties.saveOwnChanges());
+    }
+    umask(mask);
+
+    EXPECT_EQ(bytesIn(file()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                               "  <VALUE name=\"UI-Language\" val=\"d\xc3\xa9\"/>\n"
+                               "  <VALUE name=\"Editor\"><SETTINGS size=\"0.5\"/></VALUE>\n"
+                               "</PROPERTIES>\n");
+    EXPECT_EQ(modeOf(file()), 0644);
+    EXPECT_EQ(namesBeside(file()), juce::StringArray{ "Shared.prop" });
+}
+
 TEST_F(SharedPropertiesFileTest, ARewriteKeepsThePermissionBitsOfTheFile)
 {
     for (const int mode : { 0600, 0400, 0444, 0640, 0664 })
