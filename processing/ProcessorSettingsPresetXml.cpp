@@ -1,9 +1,9 @@
 // Preset documents of the settings manager: writing, reading, files and the reset to defaults.
 
 #include "processing/ProcessorSettingsManager.h"
+
 #include "foundation/FileReplacement.h"
 #include "foundation/TextDecoding.h"
-
 #include "processing/BaseAudioProcessor.h"
 #include "processing/ProcessorDataElement.h"
 #include "processing/UntrustedXml.h"

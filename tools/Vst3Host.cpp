@@ -86,11 +86,6 @@ bool fitsARender(double numSamples, const juce::String& what, juce::String& erro
     return false;
 }
 
-juce::String describeBytes(double bytes)
-{
-    return juce::String(bytes / (1024.0 * 1024.0 * 1024.0), 1) + " GB";
-}
-
 // Whether the process can take that many bytes more. Otherwise error says why.
 bool fitsInMemory(double bytes, const juce::String& what, juce::String& error)
 {

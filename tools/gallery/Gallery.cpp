@@ -28,7 +28,7 @@ void Gallery::save(const juce::String& name, juce::Component& component)
     std::string error = "cannot encode the picture";
     if (!png.writeImageToStream(image, stream)
         || !zolt::files::replaceFile(file.getFullPathName().toStdString(),
-                               { static_cast<const char*>(stream.getData()), stream.getDataSize() }, error))
+                                     { static_cast<const char*>(stream.getData()), stream.getDataSize() }, error))
         throw std::runtime_error(("cannot write " + file.getFullPathName()).toStdString() + ": " + error);
     ++saved;
 }

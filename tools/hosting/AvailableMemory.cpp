@@ -107,4 +107,9 @@ std::int64_t getAvailableMemory()
         available = std::int64_t(juce::SystemStats::getMemorySizeInMegabytes()) * 1024 * 1024;
     return available;
 }
+
+juce::String describeBytes(double bytes)
+{
+    return juce::String(bytes / (1024.0 * 1024.0 * 1024.0), 1) + " GB";
+}
 } // namespace zolt::hosting

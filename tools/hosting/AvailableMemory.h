@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 namespace zolt::hosting
@@ -10,4 +12,7 @@ namespace zolt::hosting
 // it leave (cgroup v2 memory.max, v1 memory.limit_in_bytes). The machine's physical memory when none of these
 // can be read.
 std::int64_t getAvailableMemory();
+
+// An amount of memory or of a file in messages: gigabytes with one decimal, "3.5 GB".
+juce::String describeBytes(double bytes);
 } // namespace zolt::hosting

@@ -14,11 +14,6 @@ namespace
 // The longest render's file: its frames of two channels of 4-byte samples, and the other chunks.
 constexpr std::int64_t maximumRenderFileBytes = std::int64_t(std::numeric_limits<int>::max()) * 2 * 4
                                                 + maximumInputChunkBytes;
-
-juce::String describeBytes(std::int64_t bytes)
-{
-    return juce::String(double(bytes) / (1024.0 * 1024.0 * 1024.0), 1) + " GB";
-}
 } // namespace
 
 std::int64_t getMaximumInputBytes(std::int64_t availableMemory)
@@ -41,9 +36,9 @@ bool readInputFile(const juce::File& file, std::string& bytes, juce::String& err
     const auto claimed = std::max<juce::int64>(file.getSize(), 0);
     if (claimed > maximum)
     {
-        error = name + " holds more than the " + describeBytes(maximum)
+        error = name + " holds more than the " + describeBytes(double(maximum))
                 + (maximum < maximumRenderFileBytes
-                       ? " that fit, with its decoded samples, in the " + describeBytes(available)
+                       ? " that fit, with its decoded samples, in the " + describeBytes(double(available))
                              + " of memory available to the process"
                        : " a render can take (" + juce::String(std::numeric_limits<int>::max())
                              + " frames of two channels of 32-bit samples, and its other chunks)");
@@ -63,7 +58,7 @@ bool readInputFile(const juce::File& file, std::string& bytes, juce::String& err
     catch (const std::bad_alloc&)
     {
         std::string().swap(bytes);
-        error = "cannot take the " + describeBytes(claimed) + " of memory to read " + name;
+        error = "cannot take the " + describeBytes(double(claimed)) + " of memory to read " + name;
         return false;
     }
     if (read == FileRead::truncated || (read == FileRead::complete && bytes.size() > std::uint64_t(claimed)))
