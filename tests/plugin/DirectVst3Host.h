@@ -152,8 +152,6 @@ private:
     std::vector<std::unique_ptr<ParameterQueue>> queues;
 };
 
-#undef ZOLT_HOST_OBJECT
-
 // One instance of a bundle's first audio effect, set up in its default stereo layout, active and processing.
 // ok() tells whether all of that worked. Everything is taken down by the destructor.
 class DirectVst3Instance
@@ -260,6 +258,9 @@ public:
         }
         return Steinberg::Vst::kNoParamId;
     }
+
+    // A new view of the plug-in's editor, which the caller releases; null when it has none.
+    Steinberg::IPlugView* createEditorView() { return controller->createView(Steinberg::Vst::ViewType::kEditor); }
 
     // What the controller holds for the parameter: what the host reads.
     double getParamNormalized(Steinberg::Vst::ParamID id) const { return controller->getParamNormalized(id); }
