@@ -48,11 +48,6 @@ std::string temporaryName(const std::string& target)
         suffix += letters[seed % 62];
     return folderOf(target) + "/." + nameOf(target) + "." + suffix;
 }
-
-bool isRegular(const std::string& path, struct stat& status)
-{
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
 } // namespace
 
 FileReplacement::FileReplacement(const std::string& path) : target(path)
@@ -68,7 +63,17 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
     if (lstat(path.c_str(), &status) == 0)
     {
         const bool link = S_ISLNK(status.st_mode);
-        if (!isRegular(path, status))
+        if (link && stat(path.c_str(), &status) != 0)
+        {
+            // A link that leads nowhere is refused below; any other failure says nothing of what it leads to.
+            if (errno != ENOENT)
+            {
+                fail("cannot look at it", errno);
+                return;
+            }
+            status.st_mode = 0;
+        }
+        if (!S_ISREG(status.st_mode))
         {
             error = link ? "it is a link to something that is not a regular file" : "it is not a regular file";
             return;

@@ -16,9 +16,10 @@ namespace zolt
 // read, at most maximumXmlBytes of it, through the check of untrusted XML (processing/UntrustedXml.h), and it
 // holds at most maximumKeys keys. A file whose bytes are refused, or a FIFO, device or folder in its place, is
 // moved aside (renamed, never read), to a backup beside it (<name>.bak, or a numbered name when that exists),
-// and the values start empty; while it cannot be moved aside, nothing is written over it. A file that cannot
-// be opened or read at the start (no descriptor left, no permission) stays where it is, named once in the log:
-// the values start empty and this object saves nothing. Values are never handed to the XML parser unchecked,
+// and the values start empty; while it cannot be moved aside, nothing is written over it. Only a file that is
+// not there starts empty as such: one that cannot be looked at, opened or read at the start (no descriptor
+// left, no permission, an error of the disk) stays where it is, named once in the log, the values start empty
+// and this object saves nothing; a save whose reading under the lock fails writes nothing and says why. Values are never handed to the XML parser unchecked,
 // so that loading and saving take well under a second whatever the file holds.
 //
 // What is written, the next instance reads: values are stored without inflating them (CompactXml.h), and
@@ -62,7 +63,7 @@ private:
     enum class Reading
     {
         read,       // the values are the file's, or empty for a file that was missing or was moved aside
-        unreadable, // the file could not be opened or read: it stays, and so do the values
+        unreadable, // the file could not be looked at, opened or read: it stays, and so do the values
         stuck       // a refused file that cannot be moved aside: it stays, and so do the values
     };
 
@@ -87,8 +88,8 @@ private:
     juce::StringPairArray values{ false };
     juce::StringPairArray pendingValues{ false };
     juce::StringArray ownKeys; // every key this object set: never left out of the file
-    bool savingAllowed = true;      // false when the file could not be read at the start
-    bool unreadableReported = false; // a file that cannot be read is named once
+    bool savingAllowed = true;     // false when the file could not be read at the start
+    juce::String unreadableReason; // why the last reload found the file unreadable
     const int saveDelay;
     DelayedSave delayedSave{ *this };
 

@@ -2,10 +2,12 @@
 
 #include "foundation/ChildProcess.h"
 #include "foundation/TestEnvironment.h"
+#include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +217,29 @@ TEST_F(FileReplacementTest, PartsWrittenOutOfOrderAndNothingWithoutACommit)
     std::string error;
     EXPECT_FALSE(replaceFile(path("missing/take.wav"), "x", error));
     EXPECT_NE(error.find("cannot make a file in"), std::string::npos) << error;
+}
+
+// A link whose file cannot be looked at (an error of the disk or of a network file system) may lead to a regular
+// file: it is neither replaced nor said to be something else.
+TEST_F(FileReplacementTest, ALinkWhoseFileCannotBeLookedAtIsLeftAsItIs)
+{
+    const std::string target = path("settings.prop"), linked = path("linked.prop");
+    writeFile(linked, "old");
+    fs::create_symlink(linked, target);
+    const std::pair<int, const char*> cases[] = {
+        { EIO, "cannot look at it: Input/output error" },
+        { ESTALE, "cannot look at it: Stale file handle" },
+        { ENOENT, "it is a link to something that is not a regular file" }, // a link that leads nowhere
+    };
+    for (const auto& [errorNumber, said] : cases)
+    {
+        const StatFailure failure(target, errorNumber);
+        std::string error;
+        EXPECT_FALSE(replaceFile(target, "new", error));
+        EXPECT_EQ(error, said);
+        EXPECT_EQ(contentsOf(linked), "old");
+        EXPECT_EQ(namesIn(temporary.path), (std::vector<std::string> { "linked.prop", "settings.prop" }));
+    }
 }
 
 TEST_F(FileReplacementTest, ALockIsHeldByOneObjectAtATime)

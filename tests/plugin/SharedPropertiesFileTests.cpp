@@ -3,9 +3,11 @@
 #include "foundation/ChildProcess.h"
 #include "foundation/EditingCore.h"
 #include "processing/UntrustedXml.h"
+#include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -493,6 +495,78 @@ TEST_F(SharedPropertiesFileTest, AFileThatCannotBeOpenedNowIsLeftAsItIs)
     const auto log = juce::String(run.errorOutput);
     EXPECT_EQ(log.indexOf(file().getFullPathName()), log.lastIndexOf(file().getFullPathName())) << log;
     EXPECT_TRUE(log.contains(file().getFullPathName() + ": cannot be read now (Too many open files)")) << log;
+}
+
+// Only a file that is not there starts a session from nothing. One that cannot even be looked at (an error of the
+// disk, a stale handle of a network home, no memory) is the user's all the same: its bytes and keys stay, also
+// once it can be read again in the session, and the session says so once.
+TEST_F(SharedPropertiesFileTest, AFileThatCannotBeLookedAtIsLeftAsItIs)
+{
+    const std::pair<int, const char*> cases[] = {
+        { EIO, "Input/output error" }, { ESTALE, "Stale file handle" }, { ENOMEM, "Cannot allocate memory" } };
+    const auto path = file().getFullPathName();
+    for (const auto& [errorNumber, said] : cases)
+    {
+        write(settingsOfAbout5Kilobytes());
+        const auto before = bytesIn(file());
+        ::testing::internal::CaptureStderr();
+        {
+            auto failure = std::make_unique<StatFailure>(path.toStdString(), errorNumber);
+            SharedPropertiesFile properties(file(), -1);
+            failure.reset();
+            EXPECT_FALSE(properties.containsKey("UI-Language")) << said;
+            properties.setOwnValue("UI-Language", "en");
+            EXPECT_FALSE(properties.saveOwnChanges()) << said;
+        }
+        const auto log = juce::String(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(bytesIn(file()) == before) << said;
+        EXPECT_EQ(log.indexOf(path), log.lastIndexOf(path)) << log;
+        EXPECT_TRUE(log.contains(path + ": cannot be read now (" + said + ")")) << log;
+    }
+
+    // No such file: the session starts empty and saves, and its save keeps what the file holds by then.
+    write(settingsOfAbout5Kilobytes());
+    {
+        auto failure = std::make_unique<StatFailure>(path.toStdString(), ENOENT);
+        SharedPropertiesFile properties(file(), -1);
+        failure.reset();
+        EXPECT_FALSE(properties.containsKey("UI-Language"));
+        properties.setOwnValue("Own", "1");
+        EXPECT_TRUE(properties.saveOwnChanges());
+    }
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getValue("Own"), "1");
+    EXPECT_EQ(reread.getValue("UI-Language"), "de");
+}
+
+// A save reads the file again under the lock; when that fails, writing only its own values would drop every other
+// one: each such save writes nothing, says why, and keeps its values pending.
+TEST_F(SharedPropertiesFileTest, ASaveThatCannotReadTheFileAgainWritesNothing)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+    const auto path = file().getFullPathName();
+    SharedPropertiesFile properties(file(), -1);
+    properties.setOwnValue("Own", "1");
+
+    ::testing::internal::CaptureStderr();
+    {
+        const StatFailure failure(path.toStdString(), EIO);
+        EXPECT_FALSE(properties.saveOwnChanges());
+        EXPECT_FALSE(properties.saveOwnChanges());
+    }
+    const auto log = juce::String(::testing::internal::GetCapturedStderr());
+    const auto lines = juce::StringArray::fromLines(log.trim());
+    EXPECT_EQ(lines.size(), 2) << log;
+    for (const auto& line : lines)
+        EXPECT_EQ(line, path + ": the settings are not saved: it cannot be read now (Input/output error)");
+    EXPECT_TRUE(bytesIn(file()) == before);
+
+    EXPECT_TRUE(properties.saveOwnChanges());
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getValue("Own"), "1");
+    EXPECT_EQ(reread.getValue("UI-Language"), "de");
+    EXPECT_EQ(reread.getValue("Foreign").length(), 5600);
 }
 
 // What a session writes is what earlier versions wrote, so that every version reads the others' files: the
