@@ -54,26 +54,4 @@ private:
 // Replaces the file at path with exactly these bytes, as FileReplacement does. False with the reason in
 // error when nothing was replaced.
 bool replaceFile(const std::string& path, std::string_view bytes, std::string& error);
-
-// An exclusive lock that processes (and the objects of one process) take on a file before they read and
-// rewrite another one, so that their rewrites follow one another. The lock file is made when missing and
-// left in place; the lock goes with the object.
-class FileLock
-{
-public:
-    // Waits at most timeoutMilliseconds for the lock.
-    FileLock(const std::string& path, int timeoutMilliseconds);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    bool isLocked() const { return locked; }
-    // Why the lock was not taken; empty when it was.
-    const std::string& getError() const { return error; }
-
-private:
-    int descriptor = -1;
-    bool locked = false;
-    std::string error;
-};
 } // namespace zolt::files

@@ -2,6 +2,7 @@
 
 #include "plugin/CompactXml.h"
 
+#include "foundation/FileLock.h"
 #include "foundation/FileReplacement.h"
 #include "foundation/TextDecoding.h"
 #include "processing/UntrustedXml.h"

@@ -18,7 +18,6 @@
 
 namespace
 {
-using zolt::files::FileLock;
 using zolt::files::FileReplacement;
 using zolt::files::replaceFile;
 using namespace zolt::testing;
@@ -240,25 +239,5 @@ TEST_F(FileReplacementTest, ALinkWhoseFileCannotBeLookedAtIsLeftAsItIs)
         EXPECT_EQ(contentsOf(linked), "old");
         EXPECT_EQ(namesIn(temporary.path), (std::vector<std::string> { "linked.prop", "settings.prop" }));
     }
-}
-
-TEST_F(FileReplacementTest, ALockIsHeldByOneObjectAtATime)
-{
-    const std::string lockPath = path("settings.prop.lock");
-    {
-        const FileLock first(lockPath, 1000);
-        ASSERT_TRUE(first.isLocked()) << first.getError();
-        const FileLock second(lockPath, 20);
-        EXPECT_FALSE(second.isLocked());
-        EXPECT_NE(second.getError().find("stayed locked"), std::string::npos) << second.getError();
-    }
-    EXPECT_TRUE(FileLock(lockPath, 20).isLocked());
-
-    // Something else in the lock file's place neither holds the caller up nor is taken for a lock.
-    const std::string fifo = path("fifo.lock");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const FileLock onFifo(fifo, 1000);
-    EXPECT_FALSE(onFifo.isLocked());
-    EXPECT_NE(onFifo.getError().find("not a regular file"), std::string::npos) << onFifo.getError();
 }
 } // namespace

@@ -1,0 +1,65 @@
+#include "foundation/FileLock.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace zolt::files
+{
+namespace
+{
+std::string describe(int errorNumber)
+{
+    return std::error_code(errorNumber, std::generic_category()).message();
+}
+} // namespace
+
+FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
+{
+    // Not blocking: a FIFO in the lock file's place must not hold the caller up.
+    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    struct stat status {};
+    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        error = descriptor < 0 ? "cannot open the lock file " + path + ": " + describe(errno)
+                               : "the lock file " + path + " is not a regular file";
+        return;
+    }
+
+    // flock, not fcntl: its locks belong to the open file, so two objects of one process exclude each
+    // other too.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;)
+    {
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        {
+            locked = true;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+        {
+            error = "cannot lock " + path + ": " + describe(errno);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= giveUp)
+        {
+            error = path + " stayed locked for longer than " + std::to_string(timeoutMilliseconds) + " ms";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (descriptor >= 0)
+        close(descriptor); // releases the lock
+}
+} // namespace zolt::files
