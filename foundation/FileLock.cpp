@@ -17,17 +17,39 @@ std::string describe(int errorNumber)
 {
     return std::error_code(errorNumber, std::generic_category()).message();
 }
+
+std::string describeLink(const std::string& path)
+{
+    return "the lock file " + path + " is a symbolic link, which is not followed";
+}
 } // namespace
 
 FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
 {
-    // Not blocking: a FIFO in the lock file's place must not hold the caller up.
-    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    // Looked at first, so that nothing but a regular file is ever opened (opening a device has effects of its
+    // own), and opened without following a link, so that no file is made or locked where a link leads. Not
+    // blocking: a FIFO that takes the lock file's place meanwhile must not hold the caller up.
     struct stat status {};
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    const bool exists = lstat(path.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT)
     {
-        error = descriptor < 0 ? "cannot open the lock file " + path + ": " + describe(errno)
-                               : "the lock file " + path + " is not a regular file";
+        error = "cannot look at the lock file " + path + ": " + describe(errno);
+        return;
+    }
+    if (exists && !S_ISREG(status.st_mode))
+    {
+        error = S_ISLNK(status.st_mode) ? describeLink(path) : "the lock file " + path + " is not a regular file";
+        return;
+    }
+    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (descriptor < 0)
+    {
+        error = errno == ELOOP ? describeLink(path) : "cannot open the lock file " + path + ": " + describe(errno);
+        return;
+    }
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        error = "the lock file " + path + " is not a regular file";
         return;
     }
 

@@ -6,7 +6,8 @@ namespace zolt::files
 {
 // An exclusive lock that processes (and the objects of one process) take on a file before they read and
 // rewrite another one, so that their rewrites follow one another. The lock file is made when missing and
-// left in place; the lock goes with the object.
+// left in place; the lock goes with the object. Only a regular file is taken: a symbolic link in its place is
+// neither followed nor made a file at its end, and nothing else (a FIFO, a device, a folder) is opened.
 class FileLock
 {
 public:

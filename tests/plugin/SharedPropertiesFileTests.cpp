@@ -11,6 +11,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -567,6 +568,44 @@ TEST_F(SharedPropertiesFileTest, ASaveThatCannotReadTheFileAgainWritesNothing)
     EXPECT_EQ(reread.getValue("Own"), "1");
     EXPECT_EQ(reread.getValue("UI-Language"), "de");
     EXPECT_EQ(reread.getValue("Foreign").length(), 5600);
+}
+
+// The lock file is never followed through a link (to a file that does not exist, maybe in another folder, or to
+// someone's file) and nothing else in its place is taken for it: the save writes nothing and says why.
+TEST_F(SharedPropertiesFileTest, ALockFileThatIsNotARegularFileStopsTheSave)
+{
+    const auto lock = file().getFullPathName() + ".lock";
+    const auto elsewhere = folders.propertiesFile("Elsewhere").getSiblingFile("elsewhere");
+    const auto linked = file().getSiblingFile("linked.txt");
+    const std::pair<std::function<bool()>, const char*> cases[] = {
+        { [&] { return elsewhere.getChildFile("x.lock").createSymbolicLink(juce::File(lock), false); },
+          " is a symbolic link, which is not followed" },
+        { [&] { return linked.createSymbolicLink(juce::File(lock), false); },
+          " is a symbolic link, which is not followed" },
+        { [&] { return mkfifo(lock.toRawUTF8(), 0600) == 0; }, " is not a regular file" },
+    };
+    for (const auto& [make, said] : cases)
+    {
+        write(settingsOfAbout5Kilobytes());
+        const auto before = bytesIn(file());
+        ASSERT_TRUE(elsewhere.createDirectory().wasOk());
+        ASSERT_TRUE(linked.replaceWithText("kept"));
+        ASSERT_TRUE(make()) << said;
+
+        ::testing::internal::CaptureStderr();
+        {
+            SharedPropertiesFile properties(file(), -1);
+            properties.setOwnValue("UI-Language", "en");
+            EXPECT_FALSE(properties.saveOwnChanges()) << said;
+        }
+        const auto log = juce::String(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(log.contains(file().getFullPathName() + ": the settings are not saved: the lock file " + lock + said))
+            << log;
+        EXPECT_TRUE(bytesIn(file()) == before) << said;
+        EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0) << said;
+        EXPECT_EQ(linked.loadFileAsString(), "kept") << said;
+        ASSERT_EQ(unlink(lock.toRawUTF8()), 0);
+    }
 }
 
 // What a session writes is what earlier versions wrote, so that every version reads the others' files: the
