@@ -33,6 +33,7 @@ FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
     const bool exists = lstat(path.c_str(), &status) == 0;
     if (!exists && errno != ENOENT)
     {
+        permissionDenied = errno == EACCES || errno == EPERM;
         error = "cannot look at the lock file " + path + ": " + describe(errno);
         return;
     }
@@ -41,7 +42,18 @@ FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
         error = S_ISLNK(status.st_mode) ? describeLink(path) : "the lock file " + path + " is not a regular file";
         return;
     }
-    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    descriptor = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
+    if (descriptor < 0 && (errno == EACCES || errno == EPERM))
+    {
+        // An flock through a descriptor for reading excludes the others all the same: a lock file that another
+        // user made (root, in a host started with sudo) still takes turns.
+        const int denied = errno;
+        descriptor = open(path.c_str(), O_RDONLY | flags);
+        permissionDenied = descriptor < 0 && (errno == EACCES || errno == EPERM || errno == ENOENT);
+        if (permissionDenied)
+            errno = denied;
+    }
     if (descriptor < 0)
     {
         error = errno == ELOOP ? describeLink(path) : "cannot open the lock file " + path + ": " + describe(errno);

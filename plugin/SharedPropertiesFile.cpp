@@ -274,10 +274,18 @@ bool SharedPropertiesFile::saveOwnChanges()
         return false;
     }
     const files::FileLock lock((file.getFullPathName() + ".lock").toStdString(), lockTimeoutMilliseconds);
-    if (!lock.isLocked())
+    if (!lock.isLocked() && !lock.lacksPermission())
     {
         report(file, "the settings are not saved: " + juce::String(lock.getError()));
         return false;
+    }
+    // A lock file this user may not open (left by a session run as root) must not stop saves that worked before
+    // it came; where the file itself cannot be written, the writer says why.
+    if (!lock.isLocked() && !lockSkipReported)
+    {
+        report(file, juce::String(lock.getError())
+                         + "; the settings are saved without taking turns with other instances");
+        lockSkipReported = true;
     }
     const auto reading = reload();
     if (reading == Reading::unreadable)

@@ -10,7 +10,9 @@ namespace zolt
 // value is its attribute "val" or, for a value that is XML itself, its child element) that several plug-in
 // instances, in one process or in several, share. Each instance reads the whole file, but a save takes a lock
 // that all saves take (a file beside it, <name>.lock), reads the file again and then writes only the keys this
-// object set, so that one instance's save never takes back what another one stored meanwhile.
+// object set, so that one instance's save never takes back what another one stored meanwhile. A lock file that
+// this user may not open at all (another user's) does not stop the saves: they go on without taking turns, and
+// the log says so once.
 //
 // The file comes from disk, where anything may have damaged it or taken its place: only a regular file is
 // read, at most maximumXmlBytes of it, through the check of untrusted XML (processing/UntrustedXml.h), and it
@@ -90,6 +92,7 @@ private:
     juce::StringArray ownKeys; // every key this object set: never left out of the file
     bool savingAllowed = true;     // false when the file could not be read at the start
     juce::String unreadableReason; // why the last reload found the file unreadable
+    bool lockSkipReported = false;  // a lock file that cannot be opened is named once
     const int saveDelay;
     DelayedSave delayedSave{ *this };
 

@@ -1,5 +1,6 @@
 #include "foundation/FileLock.h"
 
+#include "foundation/ChildProcess.h"
 #include "foundation/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -102,5 +103,57 @@ TEST_F(FileLockTest, TakesOnlyARegularFile)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept") << c.said;
         EXPECT_EQ(fs::symlink_status(lockPath).type(), type) << c.said;
     }
+}
+
+// A lock file that this user may read but not write (root's, after a host ran with sudo; as root, the test's child
+// becomes another user) is locked through a descriptor for reading, and that lock excludes other processes. One
+// that the user may not open at all is not taken, for lack of permission only.
+TEST_F(FileLockTest, ALockFileThatCannotBeWrittenIsLockedAllTheSame)
+{
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(temporary.path.c_str(), 0755), 0);
+    const std::string lockPath = path("settings.prop.lock");
+    std::ofstream(lockPath).flush();
+    ASSERT_EQ(chmod(lockPath.c_str(), root ? 0644 : 0444), 0);
+
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (root && !becomeOtherUser())
+            _exit(2);
+        const FileLock lock(lockPath, 1000);
+        const char locked = lock.isLocked() ? 'y' : 'n';
+        char go = 0;
+        const bool told = write(ready[1], &locked, 1) == 1 && read(release[0], &go, 1) == 1;
+        _exit(told ? 0 : 3);
+    }
+    char locked = 0;
+    ASSERT_EQ(read(ready[0], &locked, 1), 1);
+    EXPECT_EQ(locked, 'y') << "the child took no lock";
+    {
+        const FileLock other(lockPath, 20);
+        EXPECT_FALSE(other.isLocked()) << "two processes held the lock at once";
+        EXPECT_NE(other.getError().find("stayed locked"), std::string::npos) << other.getError();
+    }
+    ASSERT_EQ(write(release[1], "g", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const int descriptor : { ready[0], ready[1], release[0], release[1] })
+        close(descriptor);
+
+    ASSERT_EQ(chmod(lockPath.c_str(), root ? 0600 : 0000), 0);
+    const auto run = runInChildProcess([&] {
+        if (root && !becomeOtherUser())
+            return 2;
+        const FileLock lock(lockPath, 1000);
+        fprintf(stderr, "%s", lock.getError().c_str());
+        return lock.isLocked() ? 1 : lock.lacksPermission() ? 0 : 3;
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.errorOutput, "cannot open the lock file " + lockPath + ": Permission denied");
 }
 } // namespace

@@ -608,6 +608,78 @@ TEST_F(SharedPropertiesFileTest, ALockFileThatIsNotARegularFileStopsTheSave)
     }
 }
 
+// A session run as root with the user's folders (a host started with sudo -E) leaves a lock file of root's. The
+// user's saves go on: through a lock on a descriptor for reading where the user may read it, and otherwise without
+// taking turns, which the log says once; a properties file that is missing is made. As root, the test's child
+// becomes another user, who owns the folder; otherwise the user's own lock file is made read-only or unreadable.
+TEST_F(SharedPropertiesFileTest, ALockFileOfAnotherOwnerDoesNotStopTheSaves)
+{
+    const bool root = geteuid() == 0;
+    const auto folder = file().getParentDirectory();
+    const auto lock = file().getFullPathName() + ".lock";
+    const struct
+    {
+        mode_t lockMode;
+        bool fileExists;
+        bool takesTurns;
+    } cases[] = {
+        { mode_t(root ? 0644 : 0444), true, true },
+        { mode_t(root ? 0600 : 0000), true, false },
+        { mode_t(root ? 0600 : 0000), false, false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(folder.deleteRecursively());
+        if (c.fileExists)
+            write(settingsOfAbout5Kilobytes());
+        ASSERT_TRUE(folder.createDirectory().wasOk());
+        ASSERT_TRUE(juce::File(lock).create().wasOk());
+        ASSERT_EQ(chmod(lock.toRawUTF8(), c.lockMode), 0);
+        if (root)
+        {
+            for (auto above = folder.getParentDirectory(); above.getFullPathName().length() > 1;
+                 above = above.getParentDirectory())
+                chmod(above.getFullPathName().toRawUTF8(), 0755);
+            ASSERT_EQ(chown(folder.getFullPathName().toRawUTF8(), otherUser, otherGroup), 0);
+            if (c.fileExists)
+            {
+                ASSERT_EQ(chown(file().getFullPathName().toRawUTF8(), otherUser, otherGroup), 0);
+            }
+        }
+
+        const auto run = runInChildProcess([&] {
+            if (root && !becomeOtherUser())
+                return 2;
+            SharedPropertiesFile properties(file(), -1);
+            properties.setOwnValue("UI-Language", "fr");
+            const bool first = properties.saveOwnChanges();
+            properties.setOwnValue("Own", "1");
+            return first && properties.saveOwnChanges() ? 0 : 1;
+        });
+        const auto what = "lock file 0" + juce::String(c.lockMode / 64) + juce::String(c.lockMode / 8 % 8)
+                          + juce::String(c.lockMode % 8) + (c.fileExists ? "" : ", no file");
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.errorOutput;
+        const auto log = juce::StringArray::fromLines(juce::String(run.errorOutput).trim());
+        if (c.takesTurns)
+        {
+            EXPECT_TRUE(run.errorOutput.empty()) << what << "\n" << run.errorOutput;
+        }
+        else
+        {
+            EXPECT_EQ(log.size(), 1) << what << "\n" << run.errorOutput;
+            EXPECT_EQ(log[0], file().getFullPathName() + ": cannot open the lock file " + lock
+                                  + ": Permission denied; the settings are saved without taking turns with other "
+                                    "instances");
+        }
+
+        const SharedPropertiesFile reread(file(), -1);
+        EXPECT_EQ(reread.getValue("UI-Language"), "fr") << what;
+        EXPECT_EQ(reread.getValue("Own"), "1") << what;
+        EXPECT_EQ(reread.getValue("Foreign").length(), c.fileExists ? 5600 : 0) << what;
+        EXPECT_EQ(modeOf(juce::File(lock)), int(c.lockMode)) << what;
+    }
+}
+
 // What a session writes is what earlier versions wrote, so that every version reads the others' files: the
 // header, one value a line with an XML value on the line of its own, nothing else; a new file is made with the
 // bits the file-creation mask leaves.
