@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -16,6 +18,38 @@ namespace
 std::string describe(int errorNumber)
 {
     return std::error_code(errorNumber, std::generic_category()).message();
+}
+
+// The paths of the lock files whose wait ran out in this process and that no lock has taken since.
+class StuckLocks
+{
+public:
+    bool contains(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return paths.count(path) != 0;
+    }
+    void add(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        paths.insert(path);
+    }
+    void remove(const std::string& path)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        paths.erase(path);
+    }
+
+private:
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+// Never destroyed: an instance may still save while the module or the process ends.
+StuckLocks& stuckLocks()
+{
+    static auto* const locks = new StuckLocks;
+    return *locks;
 }
 
 std::string describeLink(const std::string& path)
@@ -66,13 +100,18 @@ FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
     }
 
     // flock, not fcntl: its locks belong to the open file, so two objects of one process exclude each
-    // other too.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    // other too. A lock file that stayed locked once (its holder stopped or hung) is tried only once more
+    // until it is taken again, so that a host that closes many instances does not wait for each.
+    const bool waits = !stuckLocks().contains(path);
+    const auto wait = std::chrono::milliseconds(waits ? timeoutMilliseconds : 0);
+    const auto giveUp = std::chrono::steady_clock::now() + wait;
     for (;;)
     {
         if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
         {
             locked = true;
+            if (!waits)
+                stuckLocks().remove(path);
             return;
         }
         if (errno == EINTR)
@@ -84,6 +123,12 @@ FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
         }
         if (std::chrono::steady_clock::now() >= giveUp)
         {
+            if (!waits)
+            {
+                error = path + " is still locked by another process; it was not waited for again";
+                return;
+            }
+            stuckLocks().add(path);
             error = path + " stayed locked for longer than " + std::to_string(timeoutMilliseconds) + " ms";
             return;
         }

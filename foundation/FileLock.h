@@ -12,7 +12,8 @@ namespace zolt::files
 class FileLock
 {
 public:
-    // Waits at most timeoutMilliseconds for the lock.
+    // Waits at most timeoutMilliseconds for the lock. Once a wait for a lock file has run out, the locks of the
+    // process on that path try it once, without waiting, until one takes it again.
     FileLock(const std::string& path, int timeoutMilliseconds);
     ~FileLock();
     FileLock(const FileLock&) = delete;

@@ -1,6 +1,7 @@
 #include "foundation/FileLock.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/StoppedLockHolder.h"
 #include "foundation/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -155,5 +156,36 @@ TEST_F(FileLockTest, ALockFileThatCannotBeWrittenIsLockedAllTheSame)
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errorOutput, "cannot open the lock file " + lockPath + ": Permission denied");
+}
+
+// A lock that another process holds while it is stopped (a debugger, a frozen host) is waited for once: then the
+// locks of this process on that path try it once without waiting, each saying so, until one takes it again, after
+// which a lock held too long is waited for again. Other lock files are waited for as ever.
+TEST_F(FileLockTest, ALockThatStaysHeldIsWaitedForOncePerProcess)
+{
+    const std::string lockPath = path("settings.prop.lock"), otherPath = path("other.lock");
+    const std::string notWaited = lockPath + " is still locked by another process; it was not waited for again";
+    {
+        StoppedLockHolder holder(lockPath);
+        ASSERT_TRUE(holder.holds());
+        EXPECT_EQ(FileLock(lockPath, 50).getError(), lockPath + " stayed locked for longer than 50 ms");
+        for (int i = 0; i < 3; ++i)
+        {
+            const FileLock next(lockPath, 5000);
+            EXPECT_FALSE(next.isLocked());
+            EXPECT_EQ(next.getError(), notWaited);
+        }
+
+        const FileLock other(otherPath, 1000);
+        EXPECT_TRUE(other.isLocked());
+        EXPECT_EQ(FileLock(otherPath, 20).getError(), otherPath + " stayed locked for longer than 20 ms");
+        holder.resume();
+    }
+
+    EXPECT_TRUE(FileLock(lockPath, 1000).isLocked());
+    StoppedLockHolder again(lockPath);
+    ASSERT_TRUE(again.holds());
+    EXPECT_EQ(FileLock(lockPath, 50).getError(), lockPath + " stayed locked for longer than 50 ms");
+    EXPECT_EQ(FileLock(lockPath, 50).getError(), notWaited);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "plugin/ManagedTestProcessor.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/StoppedLockHolder.h"
 #include "foundation/EditingCore.h"
 #include "processing/UntrustedXml.h"
 #include "support/StatFailure.h"
@@ -678,6 +679,41 @@ TEST_F(SharedPropertiesFileTest, ALockFileOfAnotherOwnerDoesNotStopTheSaves)
         EXPECT_EQ(reread.getValue("Foreign").length(), c.fileExists ? 5600 : 0) << what;
         EXPECT_EQ(modeOf(juce::File(lock)), int(c.lockMode)) << what;
     }
+}
+
+// A host closes its instances while another process holds the lock and is stopped: the first save waits for it
+// and gives up, the others give up without waiting, and each says so. Once the lock is free, saves work again.
+TEST_F(SharedPropertiesFileTest, ALockThatStaysHeldIsWaitedForOnce)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+    const auto path = file().getFullPathName(), lock = path + ".lock";
+    StoppedLockHolder holder(lock.toStdString());
+    ASSERT_TRUE(holder.holds());
+
+    std::vector<std::unique_ptr<SharedPropertiesFile>> instances;
+    for (int i = 0; i < 4; ++i)
+    {
+        instances.push_back(std::make_unique<SharedPropertiesFile>(file(), -1));
+        instances.back()->setOwnValue("Instance" + juce::String(i), "1");
+    }
+    ::testing::internal::CaptureStderr();
+    instances.clear(); // each saves as it goes
+    const auto log = juce::StringArray::fromLines(juce::String(::testing::internal::GetCapturedStderr()).trim());
+    ASSERT_EQ(log.size(), 4) << log.joinIntoString("\n");
+    EXPECT_EQ(log[0], path + ": the settings are not saved: " + lock + " stayed locked for longer than 5000 ms");
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(log[i], path + ": the settings are not saved: " + lock
+                              + " is still locked by another process; it was not waited for again");
+    EXPECT_TRUE(bytesIn(file()) == before);
+
+    holder.resume();
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("After", "1");
+        EXPECT_TRUE(properties.saveOwnChanges());
+    }
+    EXPECT_EQ(SharedPropertiesFile(file(), -1).getValue("After"), "1");
 }
 
 // What a session writes is what earlier versions wrote, so that every version reads the others' files: the
