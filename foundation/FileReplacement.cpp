@@ -1,5 +1,7 @@
 #include "foundation/FileReplacement.h"
 
+#include "foundation/File.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -46,6 +48,18 @@ std::string temporaryName(const std::string& target)
         suffix += letters[seed % 62];
     return folderOf(target) + "/." + nameOf(target) + "." + suffix;
 }
+
+// The file-creation mask, from the kernel's status of the process: umask() cannot read it without changing it for
+// every thread meanwhile. 022 when the kernel does not say.
+unsigned int getCreationMask()
+{
+    std::string status;
+    readRegularFile("/proc/self/status", 1 << 16, status);
+    const auto line = status.find("\nUmask:");
+    if (line == std::string::npos)
+        return 022;
+    return static_cast<unsigned int>(std::strtoul(status.c_str() + line + 7, nullptr, 8)) & 0777;
+}
 } // namespace
 
 FileReplacement::FileReplacement(const std::string& path) : target(path)
@@ -87,18 +101,22 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
             target = resolved;
         }
         mode = status.st_mode & 07777;
-        keepMode = true;
     }
     else if (errno != ENOENT)
     {
         fail("cannot look at it", errno);
         return;
     }
+    else
+    {
+        mode = 0666 & ~getCreationMask();
+    }
 
     for (int attempt = 0; descriptor < 0; ++attempt)
     {
         temporary = temporaryName(target);
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        // Open to nobody else while it is made: whoever opens a file keeps what its bits allowed then.
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0 && (errno != EEXIST || attempt >= 100))
         {
             const int errorNumber = errno;
@@ -107,9 +125,9 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
             return;
         }
     }
-    // The old file's bits before anything is written: a private file's text is never open to others.
-    if (keepMode && fchmod(descriptor, mode) != 0)
-        fail("cannot give the new file the old one's permissions", errno);
+    // Its final bits before anything is written: no text is ever open to more than they allow.
+    if (fchmod(descriptor, mode) != 0)
+        fail("cannot give its new file its permissions", errno);
 }
 
 FileReplacement::~FileReplacement()

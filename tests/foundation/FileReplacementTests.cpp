@@ -2,6 +2,7 @@
 
 #include "foundation/ChildProcess.h"
 #include "foundation/TestEnvironment.h"
+#include "support/CreatedFileModes.h"
 #include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,45 @@ TEST_F(FileReplacementTest, ReplacesOnlyRegularFilesAndKeepsTheirPermissions)
         {
             EXPECT_EQ(fs::read_symlink(target), "/dev/null");
         }
+    }
+}
+
+// The new file is open to its owner alone from the moment it is made until it has its final bits, which it gets
+// before a byte is written: whoever opens it meanwhile keeps what the bits allowed then, whatever the mask.
+TEST_F(FileReplacementTest, TheNewFileIsNeverOpenToMoreThanItsFinalBits)
+{
+    const struct
+    {
+        const char* what;
+        mode_t mask;
+        int oldMode; // -1: no file
+        int finalMode;
+    } cases[] = {
+        { "a private file, no mask", 0, 0600, 0600 },
+        { "a private file", 022, 0600, 0600 },
+        { "a file open to its group, no mask", 0, 0660, 0660 },
+        { "a new file", 022, -1, 0644 },
+        { "a new file, no mask", 0, -1, 0666 },
+        { "a new file, a private mask", 077, -1, 0600 },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string folder = path("case");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        const std::string target = folder + "/settings.prop";
+        if (c.oldMode >= 0)
+            writeFile(target, "old", mode_t(c.oldMode));
+
+        const ScopedUmask caseMask(c.mask);
+        const CreatedFileModes created(folder);
+        std::string error;
+        EXPECT_TRUE(replaceFile(target, "private text", error)) << c.what << ": " << error;
+        const auto files = created.get();
+        EXPECT_EQ(files.size(), 1u) << c.what;
+        for (const auto& [file, mode] : files)
+            EXPECT_EQ(mode & 077, 0) << c.what << ": " << file << " was made with " << std::oct << mode;
+        EXPECT_EQ(modeOf(target), c.finalMode) << c.what;
     }
 }
 
