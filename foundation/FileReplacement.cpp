@@ -36,17 +36,32 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name for the temporary file that no other writer, in this process or another, picks at the same time.
-std::string temporaryName(const std::string& target)
+// The temporary file's name: "." + the target's name + "." + a suffix of suffixLength letters and digits.
+constexpr std::size_t suffixLength = 8;
+
+// How a temporary file's name begins: the target's name, or as much of it as leaves room for the dots and the
+// suffix within the folder's limit of name length, cut between two UTF-8 characters.
+std::string temporaryPrefix(const std::string& folder, const std::string& name)
+{
+    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t longest = std::size_t(limit > 0 ? limit : 255);
+    std::size_t kept = std::min(name.size(), longest > suffixLength + 2 ? longest - (suffixLength + 2) : 0);
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80)
+        --kept;
+    return "." + name.substr(0, kept) + ".";
+}
+
+// A suffix that no other writer, in this process or another, picks at the same time.
+std::string randomSuffix()
 {
     static std::atomic<unsigned long> counter { 0 };
     const auto now = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     unsigned long seed = now ^ (static_cast<unsigned long>(getpid()) << 20) ^ (counter++ * 0x9e3779b97f4a7c15ul);
     const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string suffix;
-    for (int i = 0; i < 8; ++i, seed /= 62)
+    for (std::size_t i = 0; i < suffixLength; ++i, seed /= 62)
         suffix += letters[seed % 62];
-    return folderOf(target) + "/." + nameOf(target) + "." + suffix;
+    return suffix;
 }
 
 // The file-creation mask, from the kernel's status of the process: umask() cannot read it without changing it for
@@ -112,16 +127,18 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
         mode = 0666 & ~getCreationMask();
     }
 
+    const std::string folder = folderOf(target);
+    const std::string prefix = folder + "/" + temporaryPrefix(folder, nameOf(target));
     for (int attempt = 0; descriptor < 0; ++attempt)
     {
-        temporary = temporaryName(target);
+        temporary = prefix + randomSuffix();
         // Open to nobody else while it is made: whoever opens a file keeps what its bits allowed then.
         descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
         if (descriptor < 0 && (errno != EEXIST || attempt >= 100))
         {
             const int errorNumber = errno;
             temporary.clear();
-            fail("cannot make a file in " + folderOf(target), errorNumber);
+            fail("cannot make its new file", errorNumber);
             return;
         }
     }

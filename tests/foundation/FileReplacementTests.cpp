@@ -2,6 +2,7 @@
 
 #include "foundation/ChildProcess.h"
 #include "foundation/TestEnvironment.h"
+#include "foundation/TextDecoding.h"
 #include "support/CreatedFileModes.h"
 #include "support/StatFailure.h"
 
@@ -253,9 +254,53 @@ TEST_F(FileReplacementTest, PartsWrittenOutOfOrderAndNothingWithoutACommit)
     EXPECT_EQ(contentsOf(target), "headbody");
     EXPECT_EQ(namesIn(temporary.path), std::vector<std::string> { "take.wav" });
 
+    // The error follows the name of the file in a caller's message: it does not name the folder.
     std::string error;
     EXPECT_FALSE(replaceFile(path("missing/take.wav"), "x", error));
-    EXPECT_NE(error.find("cannot make a file in"), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot make its new file: No such file or directory");
+}
+
+// Every name the folder takes can be written: the temporary file's name, ten bytes longer, takes as much of it as
+// fits, cut between two UTF-8 characters.
+TEST_F(FileReplacementTest, NamesUpToTheLongestAreWritten)
+{
+    const std::string euro = "\xe2\x82\xac", clef = "\xf0\x9d\x84\x9e";
+    const struct
+    {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        { "250 bytes", std::string(246, 'a') + ".wav" },
+        { "255 bytes", std::string(251, 'a') + ".wav" },
+        { "255 bytes, a character of three across the cut", std::string(244, 'a') + euro + std::string(8, 'b') },
+        { "250 bytes of characters of four", [&] {
+              std::string name;
+              for (int i = 0; i < 62; ++i)
+                  name += clef;
+              return name + "ab";
+          }() },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(c.name.size() == 250 || c.name.size() == 255) << c.what;
+        const std::string target = path(c.name);
+        for (const char* text : { "new", "replaced" })
+        {
+            const CreatedFileModes created(temporary.path);
+            std::string error;
+            EXPECT_TRUE(replaceFile(target, text, error)) << c.what << ": " << error;
+            EXPECT_EQ(contentsOf(target), text) << c.what;
+            EXPECT_EQ(created.get().size(), 1u) << c.what;
+            for (const auto& [file, mode] : created.get())
+            {
+                const auto name = fs::path(file).filename().string();
+                EXPECT_LE(name.size(), 255u) << c.what;
+                EXPECT_TRUE(zolt::text::isWellFormedUtf8(name.c_str())) << c.what << ": " << name;
+            }
+        }
+        EXPECT_EQ(namesIn(temporary.path), std::vector<std::string> { c.name }) << c.what;
+        fs::remove(target);
+    }
 }
 
 // A link whose file cannot be looked at (an error of the disk or of a network file system) may lead to a regular
