@@ -1,14 +1,14 @@
 #include "foundation/FileReplacement.h"
 
 #include "foundation/File.h"
+#include "foundation/TemporaryFiles.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -36,32 +36,15 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The temporary file's name: "." + the target's name + "." + a suffix of suffixLength letters and digits.
-constexpr std::size_t suffixLength = 8;
-
-// How a temporary file's name begins: the target's name, or as much of it as leaves room for the dots and the
-// suffix within the folder's limit of name length, cut between two UTF-8 characters.
-std::string temporaryPrefix(const std::string& folder, const std::string& name)
+// Locks the temporary file just made, which tells other writers that it is in use. False when another writer
+// took it for a leftover first; a file system without flock leaves it unlocked.
+bool holdAsOwn(const std::string& path, int descriptor)
 {
-    const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t longest = std::size_t(limit > 0 ? limit : 255);
-    std::size_t kept = std::min(name.size(), longest > suffixLength + 2 ? longest - (suffixLength + 2) : 0);
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xc0) == 0x80)
-        --kept;
-    return "." + name.substr(0, kept) + ".";
-}
-
-// A suffix that no other writer, in this process or another, picks at the same time.
-std::string randomSuffix()
-{
-    static std::atomic<unsigned long> counter { 0 };
-    const auto now = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long seed = now ^ (static_cast<unsigned long>(getpid()) << 20) ^ (counter++ * 0x9e3779b97f4a7c15ul);
-    const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix;
-    for (std::size_t i = 0; i < suffixLength; ++i, seed /= 62)
-        suffix += letters[seed % 62];
-    return suffix;
+    int locking = 0;
+    while ((locking = flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
+    {
+    }
+    return (locking == 0 || errno != EWOULDBLOCK) && namesOpenFile(path, descriptor);
 }
 
 // The file-creation mask, from the kernel's status of the process: umask() cannot read it without changing it for
@@ -127,16 +110,25 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
         mode = 0666 & ~getCreationMask();
     }
 
+    // Whatever writers of this file that were killed left beside it goes first.
     const std::string folder = folderOf(target);
-    const std::string prefix = folder + "/" + temporaryPrefix(folder, nameOf(target));
-    for (int attempt = 0; descriptor < 0; ++attempt)
+    const std::string prefix = getTemporaryPrefix(folder, nameOf(target));
+    removeLeftoverTemporaryFiles(folder, prefix);
+    for (int attempt = 0;; ++attempt)
     {
-        temporary = prefix + randomSuffix();
+        temporary = folder + "/" + prefix + makeTemporarySuffix();
         // Open to nobody else while it is made: whoever opens a file keeps what its bits allowed then.
         descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (descriptor < 0 && (errno != EEXIST || attempt >= 100))
+        if (descriptor >= 0 && holdAsOwn(temporary, descriptor))
+            break;
+        // A name in use, or a new file that another writer's removal of leftovers took first (it is gone, or
+        // going): another name.
+        const int errorNumber = descriptor >= 0 ? EAGAIN : errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
+        if ((errorNumber != EEXIST && errorNumber != EAGAIN) || attempt >= 100)
         {
-            const int errorNumber = errno;
             temporary.clear();
             fail("cannot make its new file", errorNumber);
             return;
@@ -184,8 +176,13 @@ bool FileReplacement::commit()
 
     if (fsync(descriptor) != 0)
         return fail("cannot write it to the disk", errno);
-    const int closing = close(descriptor);
-    descriptor = -1;
+    // Some network file systems report a failed write only when the file is closed. A duplicate is closed to
+    // hear it, so that the descriptor keeps the new file locked, never taken for a leftover, until it has its
+    // place; without a descriptor to spare, the file itself is closed.
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const int closing = close(duplicate >= 0 ? duplicate : descriptor);
+    if (duplicate < 0)
+        descriptor = -1;
     if (closing != 0)
         return fail("cannot write it to the disk", errno);
 
@@ -200,6 +197,9 @@ bool FileReplacement::commit()
     if (rename(temporary.c_str(), target.c_str()) != 0)
         return fail("cannot put the new file in its place", errno);
     temporary.clear();
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
 
     // The rename itself reaches the disk with the folder. Some file systems cannot sync a folder; the new
     // file is in place all the same.
@@ -222,15 +222,16 @@ bool FileReplacement::fail(const std::string& what, int errorNumber)
 
 void FileReplacement::discard()
 {
-    if (descriptor >= 0)
-    {
-        close(descriptor);
-        descriptor = -1;
-    }
+    // Removed while it is still locked: no other writer's removal of leftovers meets it half gone.
     if (!temporary.empty())
     {
         unlink(temporary.c_str());
         temporary.clear();
+    }
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+        descriptor = -1;
     }
 }
 

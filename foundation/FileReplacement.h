@@ -16,7 +16,8 @@ namespace zolt::files
 // device or socket, or a link to one or to nothing) is left as it is and refused.
 //
 // Nothing at the path changes until commit succeeds; an object destroyed without a commit, or whose commit
-// fails, removes its temporary file.
+// fails, removes its temporary file. The object keeps its temporary file locked while it has it, and first
+// removes those of the same target that no writer holds: what writers that were killed left (TemporaryFiles.h).
 class FileReplacement
 {
 public:

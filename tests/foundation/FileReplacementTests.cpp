@@ -325,4 +325,120 @@ TEST_F(FileReplacementTest, ALinkWhoseFileCannotBeLookedAtIsLeftAsItIs)
         EXPECT_EQ(namesIn(temporary.path), (std::vector<std::string> { "linked.prop", "settings.prop" }));
     }
 }
+
+// A writer of the target in a child process: it makes its new file, writes part of it and waits, until it is
+// killed or told to go on and commit.
+class WriterInAnotherProcess
+{
+public:
+    explicit WriterInAnotherProcess(const std::string& target)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release) != 0)
+            return;
+        child = fork();
+        if (child == 0)
+        {
+            FileReplacement replacement(target);
+            char go = 0;
+            const bool written = replacement.write("from another process", 20) && ::write(ready[1], "w", 1) == 1;
+            _exit(written && read(release[0], &go, 1) == 1 && replacement.commit() ? 0 : 1);
+        }
+        char written = 0;
+        if (child > 0 && read(ready[0], &written, 1) != 1)
+            end(SIGKILL);
+        close(ready[0]);
+        close(ready[1]);
+    }
+
+    ~WriterInAnotherProcess()
+    {
+        end(SIGKILL);
+        close(release[0]);
+        close(release[1]);
+    }
+
+    bool isWriting() const { return child > 0; }
+
+    // Ends the writer as SIGKILL does: nothing of it runs any more.
+    void kill() { end(SIGKILL); }
+
+    // Lets the writer commit; true when it did.
+    bool finish()
+    {
+        if (child <= 0 || ::write(release[1], "g", 1) != 1)
+            return false;
+        int status = 0;
+        const bool ended = waitpid(child, &status, 0) == child;
+        child = -1;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    void end(int signal)
+    {
+        if (child > 0)
+        {
+            ::kill(child, signal);
+            waitpid(child, nullptr, 0);
+        }
+        child = -1;
+    }
+
+    pid_t child = -1;
+    int release[2] = { -1, -1 };
+};
+
+// The names that are in the folder now and were not before.
+std::vector<std::string> newNames(const std::string& folder, const std::vector<std::string>& before)
+{
+    std::vector<std::string> added;
+    for (const auto& name : namesIn(folder))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            added.push_back(name);
+    return added;
+}
+
+// What a writer killed with SIGKILL left, its new file, goes at the next write of the same target. The new files of
+// writers that are still at work, in this process or another, stay; so does everything else: a link, a folder or
+// another target's file named like one, or a name that only resembles one.
+TEST_F(FileReplacementTest, WhatKilledWritersLeftIsRemovedAtTheNextWrite)
+{
+    const std::string target = path("take.wav");
+    writeFile(target, "old");
+    writeFile(path("elsewhere"), "kept");
+    fs::create_symlink(path("elsewhere"), path(".take.wav.Link0001"));
+    fs::create_directory(path(".take.wav.Folder01"));
+    for (const char* name : { ".other.wav.Other001", ".take.wav.short", ".take.wav.Not-0001", ".take.wav.Longer0001" })
+        writeFile(path(name), "kept");
+
+    const auto setUp = namesIn(temporary.path);
+    for (int i = 0; i < 3; ++i)
+    {
+        WriterInAnotherProcess killed(target);
+        ASSERT_TRUE(killed.isWriting());
+        killed.kill();
+        EXPECT_EQ(newNames(temporary.path, setUp).size(), 1u) << "a killed writer leaves its new file; only one stays";
+    }
+
+    WriterInAnotherProcess live(target);
+    ASSERT_TRUE(live.isWriting());
+    EXPECT_EQ(newNames(temporary.path, setUp).size(), 1u) << "the next writer removes what killed ones left";
+    FileReplacement liveHere(target);
+    ASSERT_TRUE(liveHere.write("from this process", 17));
+    const auto before = namesIn(temporary.path);
+    ASSERT_EQ(before.size(), setUp.size() + 2);
+
+    std::string error;
+    EXPECT_TRUE(replaceFile(target, "new", error)) << error;
+    EXPECT_EQ(namesIn(temporary.path), before);
+    EXPECT_EQ(contentsOf(target), "new");
+    EXPECT_TRUE(fs::is_symlink(path(".take.wav.Link0001")));
+    EXPECT_EQ(contentsOf(path("elsewhere")), "kept");
+
+    EXPECT_TRUE(liveHere.commit()) << liveHere.getError();
+    EXPECT_EQ(contentsOf(target), "from this process");
+    EXPECT_TRUE(live.finish());
+    EXPECT_EQ(contentsOf(target), "from another process");
+}
 } // namespace
