@@ -35,6 +35,8 @@ public:
     // Writes the bytes at a position of the new file (a header finished last); false unless all were written.
     bool writeAt(std::uint64_t position, const void* data, std::size_t size);
     std::uint64_t getSize() const { return size; }
+    // The temporary file that holds the new bytes until the commit; empty once it is gone or in place.
+    const std::string& getTemporaryPath() const { return temporary; }
 
     // Syncs the new file, closes it and renames it over the old one. False, with the old file as it was,
     // when anything failed.
