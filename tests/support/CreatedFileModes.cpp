@@ -85,15 +85,6 @@ int open(const char* path, int flags, ...)
     return descriptor;
 }
 
-int open64(const char* path, int flags, ...)
-{
-    static const auto real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    const int descriptor = real(path, flags, mode);
-    note(path, flags, descriptor);
-    return descriptor;
-}
+// The same function in the C library of a 64-bit system.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 }
