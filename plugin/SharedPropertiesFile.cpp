@@ -284,7 +284,7 @@ bool SharedPropertiesFile::saveOwnChanges()
     if (!lock.isLocked() && !lockSkipReported)
     {
         report(file, juce::String(lock.getError())
-                         + "; the settings are saved without taking turns with other instances");
+                         + "; saves go on without taking turns with other instances");
         lockSkipReported = true;
     }
     const auto reading = reload();

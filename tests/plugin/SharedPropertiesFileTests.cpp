@@ -669,8 +669,7 @@ TEST_F(SharedPropertiesFileTest, ALockFileOfAnotherOwnerDoesNotStopTheSaves)
         {
             EXPECT_EQ(log.size(), 1) << what << "\n" << run.errorOutput;
             EXPECT_EQ(log[0], file().getFullPathName() + ": cannot open the lock file " + lock
-                                  + ": Permission denied; the settings are saved without taking turns with other "
-                                    "instances");
+                                  + ": Permission denied; saves go on without taking turns with other instances");
         }
 
         const SharedPropertiesFile reread(file(), -1);
