@@ -24,6 +24,9 @@ public:
         child = fork();
         if (child == 0)
         {
+            // A process group of its own: a stopped member of the test's group would have the kernel continue the
+            // whole group (SIGHUP, SIGCONT) when another member ends while the group has no parent outside it.
+            setpgid(0, 0);
             close(ready[0]);
             const files::FileLock lock(lockPath, 1000);
             const char locked = lock.isLocked() ? 'y' : 'n';

@@ -27,7 +27,9 @@ namespace
 namespace fs = std::filesystem;
 
 // Starts the host program with the arguments, its interrupts at their default action (as a shell starts it) and
-// its output thrown away; -1 when it could not be started.
+// its output thrown away; -1 when it could not be started. It runs in a process group of its own, as a shell runs a
+// job: a stopped member of the test's group would have the kernel continue the whole group (SIGHUP, SIGCONT) when
+// another member ends while the group has no parent outside it.
 pid_t startHost(const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv { const_cast<char*>(ZOLT_VST3_HOST) };
@@ -44,7 +46,8 @@ pid_t startHost(const std::vector<std::string>& arguments)
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -94,13 +97,20 @@ pid_t stopWhileWriting(const std::string& folder, const std::string& output)
         if (child < 0)
             return -1;
         int status = 0;
-        while (hiddenFiles(folder, true).empty() && waitpid(child, &status, WNOHANG) == 0)
+        bool ended = false;
+        while (hiddenFiles(folder, true).empty() && !(ended = waitpid(child, &status, WNOHANG) == child))
             usleep(200);
-        if (kill(child, SIGSTOP) == 0 && waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)
-            && !hiddenFiles(folder, true).empty())
+        if (ended)
+            continue;
+        kill(child, SIGSTOP);
+        const bool stopped = waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
+        if (stopped && !hiddenFiles(folder, true).empty())
             return child;
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+        if (stopped)
+        {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
     }
     return -1;
 }
