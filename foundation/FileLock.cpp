@@ -45,11 +45,11 @@ private:
     std::set<std::string> paths;
 };
 
-// Never destroyed: an instance may still save while the module or the process ends.
+// Not on the heap: a plug-in module that is unloaded would leave it behind.
 StuckLocks& stuckLocks()
 {
-    static auto* const locks = new StuckLocks;
-    return *locks;
+    static StuckLocks locks;
+    return locks;
 }
 
 std::string describeLink(const std::string& path)
