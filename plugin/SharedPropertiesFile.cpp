@@ -283,8 +283,7 @@ bool SharedPropertiesFile::saveOwnChanges()
     // it came; where the file itself cannot be written, the writer says why.
     if (!lock.isLocked() && !lockSkipReported)
     {
-        report(file, juce::String(lock.getError())
-                         + "; saves go on without taking turns with other instances");
+        report(file, juce::String(lock.getError()) + "; saves go on without taking turns with other instances");
         lockSkipReported = true;
     }
     const auto reading = reload();

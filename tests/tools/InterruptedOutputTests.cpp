@@ -93,7 +93,8 @@ pid_t stopWhileWriting(const std::string& folder, const std::string& output)
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         std::ofstream(output, std::ios::binary) << "an older render";
-        const pid_t child = startHost({ bundle, "--render", output, "--signal", "noise", "--length", "60", "--tail", "0" });
+        const pid_t child =
+            startHost({ bundle, "--render", output, "--signal", "noise", "--length", "60", "--tail", "0" });
         if (child < 0)
             return -1;
         int status = 0;
