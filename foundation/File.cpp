@@ -134,8 +134,10 @@ FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std:
     struct stat status {};
     if (path.empty())
         return FileRead::missing;
+    // Only "no such file" means there is none: any other failure (an error of the disk, a stale handle of a
+    // network file system, no memory) says nothing of what is there.
     if (stat(path.c_str(), &status) != 0)
-        return errno == EACCES ? FileRead::unreadable : FileRead::missing;
+        return errno == ENOENT ? FileRead::missing : FileRead::unreadable;
     if (!S_ISREG(status.st_mode))
         return FileRead::notRegularFile;
 

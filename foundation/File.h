@@ -44,10 +44,11 @@ enum class FileRead
 {
     complete,       // the whole file was read
     truncated,      // the file holds more than the limit: its first maximumBytes bytes were read
-    missing,        // nothing of that name, or a path that cannot be followed
+    missing,        // nothing of that name (also at the end of a symbolic link)
     notRegularFile, // a folder, FIFO, device or socket (also behind a symbolic link): never opened or read
-    unreadable      // it could not be opened or read for now (no permission, no descriptor left, an error
-                    // of the disk): errno tells why, and nothing is known of what the file holds
+    unreadable      // it could not be looked at, opened or read for now (no permission, no descriptor left,
+                    // an error of the disk or of a network file system, a path that cannot be followed):
+                    // errno tells why, and nothing is known of what the file holds
 };
 
 // Reads a file from outside the program without trusting it: only a regular file (a symbolic link to one

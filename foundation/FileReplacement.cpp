@@ -1,16 +1,16 @@
 #include "foundation/FileReplacement.h"
 
+#include "foundation/File.h"
+#include "foundation/TemporaryFiles.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace zolt::files
@@ -36,22 +36,27 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A name for the temporary file that no other writer, in this process or another, picks at the same time.
-std::string temporaryName(const std::string& target)
+// Locks the temporary file just made, which tells other writers that it is in use. False when another writer
+// took it for a leftover first; a file system without flock leaves it unlocked.
+bool holdAsOwn(const std::string& path, int descriptor)
 {
-    static std::atomic<unsigned long> counter { 0 };
-    const auto now = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    unsigned long seed = now ^ (static_cast<unsigned long>(getpid()) << 20) ^ (counter++ * 0x9e3779b97f4a7c15ul);
-    const char* const letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix;
-    for (int i = 0; i < 8; ++i, seed /= 62)
-        suffix += letters[seed % 62];
-    return folderOf(target) + "/." + nameOf(target) + "." + suffix;
+    int locking = 0;
+    while ((locking = flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
+    {
+    }
+    return (locking == 0 || errno != EWOULDBLOCK) && namesOpenFile(path, descriptor);
 }
 
-bool isRegular(const std::string& path, struct stat& status)
+// The file-creation mask, from the kernel's status of the process: umask() cannot read it without changing it for
+// every thread meanwhile. 022 when the kernel does not say.
+unsigned int getCreationMask()
 {
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    std::string status;
+    readRegularFile("/proc/self/status", 1 << 16, status);
+    const auto line = status.find("\nUmask:");
+    if (line == std::string::npos)
+        return 022;
+    return static_cast<unsigned int>(std::strtoul(status.c_str() + line + 7, nullptr, 8)) & 0777;
 }
 } // namespace
 
@@ -68,7 +73,17 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
     if (lstat(path.c_str(), &status) == 0)
     {
         const bool link = S_ISLNK(status.st_mode);
-        if (!isRegular(path, status))
+        if (link && stat(path.c_str(), &status) != 0)
+        {
+            // A link that leads nowhere is refused below; any other failure says nothing of what it leads to.
+            if (errno != ENOENT)
+            {
+                fail("cannot look at it", errno);
+                return;
+            }
+            status.st_mode = 0;
+        }
+        if (!S_ISREG(status.st_mode))
         {
             error = link ? "it is a link to something that is not a regular file" : "it is not a regular file";
             return;
@@ -84,29 +99,44 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
             target = resolved;
         }
         mode = status.st_mode & 07777;
-        keepMode = true;
     }
     else if (errno != ENOENT)
     {
         fail("cannot look at it", errno);
         return;
     }
-
-    for (int attempt = 0; descriptor < 0; ++attempt)
+    else
     {
-        temporary = temporaryName(target);
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (descriptor < 0 && (errno != EEXIST || attempt >= 100))
+        mode = 0666 & ~getCreationMask();
+    }
+
+    // Whatever writers of this file that were killed left beside it goes first.
+    const std::string folder = folderOf(target);
+    const std::string prefix = getTemporaryPrefix(folder, nameOf(target));
+    removeLeftoverTemporaryFiles(folder, prefix);
+    for (int attempt = 0;; ++attempt)
+    {
+        temporary = folder + "/" + prefix + makeTemporarySuffix();
+        // Open to nobody else while it is made: whoever opens a file keeps what its bits allowed then.
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (descriptor >= 0 && holdAsOwn(temporary, descriptor))
+            break;
+        // A name in use, or a new file that another writer's removal of leftovers took first (it is gone, or
+        // going): another name.
+        const int errorNumber = descriptor >= 0 ? EAGAIN : errno;
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
+        if ((errorNumber != EEXIST && errorNumber != EAGAIN) || attempt >= 100)
         {
-            const int errorNumber = errno;
             temporary.clear();
-            fail("cannot make a file in " + folderOf(target), errorNumber);
+            fail("cannot make its new file", errorNumber);
             return;
         }
     }
-    // The old file's bits before anything is written: a private file's text is never open to others.
-    if (keepMode && fchmod(descriptor, mode) != 0)
-        fail("cannot give the new file the old one's permissions", errno);
+    // Its final bits before anything is written: no text is ever open to more than they allow.
+    if (fchmod(descriptor, mode) != 0)
+        fail("cannot give its new file its permissions", errno);
 }
 
 FileReplacement::~FileReplacement()
@@ -146,8 +176,13 @@ bool FileReplacement::commit()
 
     if (fsync(descriptor) != 0)
         return fail("cannot write it to the disk", errno);
-    const int closing = close(descriptor);
-    descriptor = -1;
+    // Some network file systems report a failed write only when the file is closed. A duplicate is closed to
+    // hear it, so that the descriptor keeps the new file locked, never taken for a leftover, until it has its
+    // place; without a descriptor to spare, the file itself is closed.
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    const int closing = close(duplicate >= 0 ? duplicate : descriptor);
+    if (duplicate < 0)
+        descriptor = -1;
     if (closing != 0)
         return fail("cannot write it to the disk", errno);
 
@@ -162,6 +197,9 @@ bool FileReplacement::commit()
     if (rename(temporary.c_str(), target.c_str()) != 0)
         return fail("cannot put the new file in its place", errno);
     temporary.clear();
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
 
     // The rename itself reaches the disk with the folder. Some file systems cannot sync a folder; the new
     // file is in place all the same.
@@ -184,15 +222,16 @@ bool FileReplacement::fail(const std::string& what, int errorNumber)
 
 void FileReplacement::discard()
 {
-    if (descriptor >= 0)
-    {
-        close(descriptor);
-        descriptor = -1;
-    }
+    // Removed while it is still locked: no other writer's removal of leftovers meets it half gone.
     if (!temporary.empty())
     {
         unlink(temporary.c_str());
         temporary.clear();
+    }
+    if (descriptor >= 0)
+    {
+        close(descriptor);
+        descriptor = -1;
     }
 }
 
@@ -202,49 +241,5 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string& e
     const bool replaced = replacement.write(bytes.data(), bytes.size()) && replacement.commit();
     error = replacement.getError();
     return replaced;
-}
-
-FileLock::FileLock(const std::string& path, int timeoutMilliseconds)
-{
-    // Not blocking: a FIFO in the lock file's place must not hold the caller up.
-    descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    struct stat status {};
-    if (descriptor < 0 || fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        error = descriptor < 0 ? "cannot open the lock file " + path + ": " + describe(errno)
-                               : "the lock file " + path + " is not a regular file";
-        return;
-    }
-
-    // flock, not fcntl: its locks belong to the open file, so two objects of one process exclude each
-    // other too.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    for (;;)
-    {
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
-        {
-            locked = true;
-            return;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-        {
-            error = "cannot lock " + path + ": " + describe(errno);
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= giveUp)
-        {
-            error = path + " stayed locked for longer than " + std::to_string(timeoutMilliseconds) + " ms";
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-
-FileLock::~FileLock()
-{
-    if (descriptor >= 0)
-        close(descriptor); // releases the lock
 }
 } // namespace zolt::files

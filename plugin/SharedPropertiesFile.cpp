@@ -2,6 +2,7 @@
 
 #include "plugin/CompactXml.h"
 
+#include "foundation/FileLock.h"
 #include "foundation/FileReplacement.h"
 #include "foundation/TextDecoding.h"
 #include "processing/UntrustedXml.h"
@@ -175,6 +176,9 @@ SharedPropertiesFile::SharedPropertiesFile(const juce::File& propertiesFile, int
     // A file that cannot be read now is still the user's: a session that starts from the defaults in its
     // place never writes them over it.
     savingAllowed = reload() != Reading::unreadable;
+    if (!savingAllowed)
+        report(file, "cannot be read now (" + unreadableReason
+                         + "); it is left as it is, and the settings of this session are not saved over it");
 }
 
 SharedPropertiesFile::~SharedPropertiesFile()
@@ -228,15 +232,11 @@ SharedPropertiesFile::Reading SharedPropertiesFile::reload()
         return Reading::read;
     }
 
-    // Not opened or not read to its end (no descriptor left, no permission, an error of the disk): nothing is
-    // known of what it holds, so it stays where it is.
+    // Not looked at, opened or read to its end (no descriptor left, no permission, an error of the disk):
+    // nothing is known of what it holds, so it stays where it is.
     if (result == files::FileRead::unreadable)
     {
-        const auto why = std::error_code(errorNumber, std::generic_category()).message();
-        if (!unreadableReported)
-            report(file, "cannot be read now (" + juce::String(why)
-                             + "); it is left as it is, and the settings of this session are not saved over it");
-        unreadableReported = true;
+        unreadableReason = std::error_code(errorNumber, std::generic_category()).message();
         return Reading::unreadable;
     }
 
@@ -274,12 +274,26 @@ bool SharedPropertiesFile::saveOwnChanges()
         return false;
     }
     const files::FileLock lock((file.getFullPathName() + ".lock").toStdString(), lockTimeoutMilliseconds);
-    if (!lock.isLocked())
+    if (!lock.isLocked() && !lock.lacksPermission())
     {
         report(file, "the settings are not saved: " + juce::String(lock.getError()));
         return false;
     }
-    if (reload() != Reading::read)
+    // A lock file this user may not open (left by a session run as root) must not stop saves that worked before
+    // it came; where the file itself cannot be written, the writer says why.
+    if (!lock.isLocked() && !lockSkipReported)
+    {
+        report(file, juce::String(lock.getError()) + "; saves go on without taking turns with other instances");
+        lockSkipReported = true;
+    }
+    const auto reading = reload();
+    if (reading == Reading::unreadable)
+    {
+        // Written without what it holds now, the file would lose every value this object did not set.
+        report(file, "the settings are not saved: it cannot be read now (" + unreadableReason + ")");
+        return false;
+    }
+    if (reading != Reading::read)
         return false;
 
     values.addArray(pendingValues);

@@ -10,15 +10,18 @@ namespace zolt
 // value is its attribute "val" or, for a value that is XML itself, its child element) that several plug-in
 // instances, in one process or in several, share. Each instance reads the whole file, but a save takes a lock
 // that all saves take (a file beside it, <name>.lock), reads the file again and then writes only the keys this
-// object set, so that one instance's save never takes back what another one stored meanwhile.
+// object set, so that one instance's save never takes back what another one stored meanwhile. A lock file that
+// this user may not open at all (another user's) does not stop the saves: they go on without taking turns, and
+// the log says so once.
 //
 // The file comes from disk, where anything may have damaged it or taken its place: only a regular file is
 // read, at most maximumXmlBytes of it, through the check of untrusted XML (processing/UntrustedXml.h), and it
 // holds at most maximumKeys keys. A file whose bytes are refused, or a FIFO, device or folder in its place, is
 // moved aside (renamed, never read), to a backup beside it (<name>.bak, or a numbered name when that exists),
-// and the values start empty; while it cannot be moved aside, nothing is written over it. A file that cannot
-// be opened or read at the start (no descriptor left, no permission) stays where it is, named once in the log:
-// the values start empty and this object saves nothing. Values are never handed to the XML parser unchecked,
+// and the values start empty; while it cannot be moved aside, nothing is written over it. Only a file that is
+// not there starts empty as such: one that cannot be looked at, opened or read at the start (no descriptor
+// left, no permission, an error of the disk) stays where it is, named once in the log, the values start empty
+// and this object saves nothing; a save whose reading under the lock fails writes nothing and says why. Values are never handed to the XML parser unchecked,
 // so that loading and saving take well under a second whatever the file holds.
 //
 // What is written, the next instance reads: values are stored without inflating them (CompactXml.h), and
@@ -62,7 +65,7 @@ private:
     enum class Reading
     {
         read,       // the values are the file's, or empty for a file that was missing or was moved aside
-        unreadable, // the file could not be opened or read: it stays, and so do the values
+        unreadable, // the file could not be looked at, opened or read: it stays, and so do the values
         stuck       // a refused file that cannot be moved aside: it stays, and so do the values
     };
 
@@ -87,8 +90,9 @@ private:
     juce::StringPairArray values{ false };
     juce::StringPairArray pendingValues{ false };
     juce::StringArray ownKeys; // every key this object set: never left out of the file
-    bool savingAllowed = true;      // false when the file could not be read at the start
-    bool unreadableReported = false; // a file that cannot be read is named once
+    bool savingAllowed = true;     // false when the file could not be read at the start
+    juce::String unreadableReason; // why the last reload found the file unreadable
+    bool lockSkipReported = false;  // a lock file that cannot be opened is named once
     const int saveDelay;
     DelayedSave delayedSave{ *this };
 

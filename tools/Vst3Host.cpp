@@ -3,12 +3,12 @@
 // the plug-in's editor, and saves and restores the plug-in's state. Run without arguments for its usage.
 
 #include "foundation/File.h"
-#include "foundation/FileReplacement.h"
 #include "processing/UntrustedXml.h"
 #include "tools/hosting/AudioFileCheck.h"
 #include "tools/hosting/AvailableMemory.h"
 #include "tools/hosting/EditorWindow.h"
 #include "tools/hosting/InputFiles.h"
+#include "tools/hosting/InterruptedOutput.h"
 #include "tools/hosting/OutputFiles.h"
 #include "tools/hosting/PlugInFactory.h"
 #include "tools/hosting/PlugInLoading.h"
@@ -433,8 +433,8 @@ bool takeScreenshot(juce::AudioPluginInstance& instance, const juce::AudioBuffer
     juce::PNGImageFormat png;
     std::string reason = "cannot encode the picture";
     if (!png.writeImageToStream(picture, bytes)
-        || !zolt::files::replaceFile(options.screenshotFile.getFullPathName().toStdString(),
-                                     { static_cast<const char*>(bytes.getData()), bytes.getDataSize() }, reason))
+        || !writeFileBytes(options.screenshotFile.getFullPathName().toStdString(),
+                           { static_cast<const char*>(bytes.getData()), bytes.getDataSize() }, reason))
     {
         error = "cannot write " + options.screenshotFile.getFullPathName() + ": "
                 + juce::String::fromUTF8(reason.c_str());
@@ -570,8 +570,8 @@ int run(const Options& options)
     {
         const auto state = makeStateFile(*instance);
         std::string reason;
-        if (!zolt::files::replaceFile(options.saveStateFile.getFullPathName().toStdString(),
-                                      { static_cast<const char*>(state.getData()), state.getSize() }, reason))
+        if (!writeFileBytes(options.saveStateFile.getFullPathName().toStdString(),
+                            { static_cast<const char*>(state.getData()), state.getSize() }, reason))
             return failToWrite(options.saveStateFile, reason);
     }
 
@@ -598,5 +598,7 @@ int main(int argc, char* argv[])
         return fail(error + "\n" + usage);
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    // Once the framework has started, so that these handlers are the ones in place.
+    removeOutputOnInterrupt();
     return run(options);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,5 +56,17 @@ inline ChildRun runInChildProcess(const std::function<int()>& body)
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+// The user and group a test that runs as root (as CI does) becomes in a child process to meet permission bits,
+// which do not stop root: nobody and nogroup.
+constexpr uid_t otherUser = 65534;
+constexpr gid_t otherGroup = 65534;
+
+// In a child process of a test that runs as root: drops every group and becomes otherUser for good. False when
+// that failed.
+inline bool becomeOtherUser()
+{
+    return setgroups(0, nullptr) == 0 && setgid(otherGroup) == 0 && setuid(otherUser) == 0;
 }
 } // namespace zolt::testing

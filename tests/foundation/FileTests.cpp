@@ -1,10 +1,13 @@
 #include "foundation/File.h"
 
 #include "foundation/TestEnvironment.h"
+#include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -186,6 +189,7 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
     std::filesystem::create_symlink(root + "/fifo", root + "/link-to-fifo");
     std::filesystem::create_symlink("/dev/zero", root + "/link-to-zero");
     std::filesystem::create_symlink(root + "/nowhere", root + "/dangling");
+    std::filesystem::create_symlink(root + "/loop", root + "/loop");
 
     const struct
     {
@@ -208,6 +212,7 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
         { root + "/folder", 100, FileRead::notRegularFile, "" },
         { root + "/missing", 100, FileRead::missing, "" },
         { root + "/dangling", 100, FileRead::missing, "" },
+        { root + "/loop", 100, FileRead::unreadable, "" }, // there is something, which cannot be followed
         { "", 100, FileRead::missing, "" },
     };
 
@@ -216,6 +221,36 @@ TEST(ReadRegularFile, ReadsOnlyRegularFilesAndNeverMoreThanTheLimit)
         std::string contents = "left over";
         EXPECT_EQ(readRegularFile(c.path, c.limit, contents), c.result) << c.path << " limit " << c.limit;
         EXPECT_EQ(contents, c.contents) << c.path << " limit " << c.limit;
+    }
+}
+
+// Only "no such file" means that there is none; any other failure to look at a file leaves what it holds unknown.
+TEST(ReadRegularFile, OnlyAFileThatIsNotThereIsMissing)
+{
+    using zolt::files::FileRead;
+    using zolt::files::readRegularFile;
+
+    TemporaryFolder temporary;
+    const auto path = temporary.write("settings", "kept").getFullPathName().toStdString();
+    const struct
+    {
+        int error;
+        FileRead result;
+    } cases[] = {
+        { ENOENT, FileRead::missing },    { EIO, FileRead::unreadable },    { ESTALE, FileRead::unreadable },
+        { ENOMEM, FileRead::unreadable }, { EACCES, FileRead::unreadable },
+    };
+    for (const auto& c : cases)
+    {
+        const StatFailure failure(path, c.error);
+        std::string contents = "left over";
+        errno = 0;
+        EXPECT_EQ(readRegularFile(path, 100, contents), c.result) << std::strerror(c.error);
+        if (c.result == FileRead::unreadable)
+        {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(contents, "");
     }
 }
 

@@ -1,14 +1,18 @@
 #include "plugin/ManagedTestProcessor.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/StoppedLockHolder.h"
 #include "foundation/EditingCore.h"
 #include "processing/UntrustedXml.h"
+#include "support/StatFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
@@ -493,6 +497,222 @@ TEST_F(SharedPropertiesFileTest, AFileThatCannotBeOpenedNowIsLeftAsItIs)
     const auto log = juce::String(run.errorOutput);
     EXPECT_EQ(log.indexOf(file().getFullPathName()), log.lastIndexOf(file().getFullPathName())) << log;
     EXPECT_TRUE(log.contains(file().getFullPathName() + ": cannot be read now (Too many open files)")) << log;
+}
+
+// Only a file that is not there starts a session from nothing. One that cannot even be looked at (an error of the
+// disk, a stale handle of a network home, no memory) is the user's all the same: its bytes and keys stay, also
+// once it can be read again in the session, and the session says so once.
+TEST_F(SharedPropertiesFileTest, AFileThatCannotBeLookedAtIsLeftAsItIs)
+{
+    const std::pair<int, const char*> cases[] = {
+        { EIO, "Input/output error" }, { ESTALE, "Stale file handle" }, { ENOMEM, "Cannot allocate memory" } };
+    const auto path = file().getFullPathName();
+    for (const auto& [errorNumber, said] : cases)
+    {
+        write(settingsOfAbout5Kilobytes());
+        const auto before = bytesIn(file());
+        ::testing::internal::CaptureStderr();
+        {
+            auto failure = std::make_unique<StatFailure>(path.toStdString(), errorNumber);
+            SharedPropertiesFile properties(file(), -1);
+            failure.reset();
+            EXPECT_FALSE(properties.containsKey("UI-Language")) << said;
+            properties.setOwnValue("UI-Language", "en");
+            EXPECT_FALSE(properties.saveOwnChanges()) << said;
+        }
+        const auto log = juce::String(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(bytesIn(file()) == before) << said;
+        EXPECT_EQ(log.indexOf(path), log.lastIndexOf(path)) << log;
+        EXPECT_TRUE(log.contains(path + ": cannot be read now (" + said + ")")) << log;
+    }
+
+    // No such file: the session starts empty and saves, and its save keeps what the file holds by then.
+    write(settingsOfAbout5Kilobytes());
+    {
+        auto failure = std::make_unique<StatFailure>(path.toStdString(), ENOENT);
+        SharedPropertiesFile properties(file(), -1);
+        failure.reset();
+        EXPECT_FALSE(properties.containsKey("UI-Language"));
+        properties.setOwnValue("Own", "1");
+        EXPECT_TRUE(properties.saveOwnChanges());
+    }
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getValue("Own"), "1");
+    EXPECT_EQ(reread.getValue("UI-Language"), "de");
+}
+
+// A save reads the file again under the lock; when that fails, writing only its own values would drop every other
+// one: each such save writes nothing, says why, and keeps its values pending.
+TEST_F(SharedPropertiesFileTest, ASaveThatCannotReadTheFileAgainWritesNothing)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+    const auto path = file().getFullPathName();
+    SharedPropertiesFile properties(file(), -1);
+    properties.setOwnValue("Own", "1");
+
+    ::testing::internal::CaptureStderr();
+    {
+        const StatFailure failure(path.toStdString(), EIO);
+        EXPECT_FALSE(properties.saveOwnChanges());
+        EXPECT_FALSE(properties.saveOwnChanges());
+    }
+    const auto log = juce::String(::testing::internal::GetCapturedStderr());
+    const auto lines = juce::StringArray::fromLines(log.trim());
+    EXPECT_EQ(lines.size(), 2) << log;
+    for (const auto& line : lines)
+        EXPECT_EQ(line, path + ": the settings are not saved: it cannot be read now (Input/output error)");
+    EXPECT_TRUE(bytesIn(file()) == before);
+
+    EXPECT_TRUE(properties.saveOwnChanges());
+    const SharedPropertiesFile reread(file(), -1);
+    EXPECT_EQ(reread.getValue("Own"), "1");
+    EXPECT_EQ(reread.getValue("UI-Language"), "de");
+    EXPECT_EQ(reread.getValue("Foreign").length(), 5600);
+}
+
+// The lock file is never followed through a link (to a file that does not exist, maybe in another folder, or to
+// someone's file) and nothing else in its place is taken for it: the save writes nothing and says why.
+TEST_F(SharedPropertiesFileTest, ALockFileThatIsNotARegularFileStopsTheSave)
+{
+    const auto lock = file().getFullPathName() + ".lock";
+    const auto elsewhere = folders.propertiesFile("Elsewhere").getSiblingFile("elsewhere");
+    const auto linked = file().getSiblingFile("linked.txt");
+    const std::pair<std::function<bool()>, const char*> cases[] = {
+        { [&] { return elsewhere.getChildFile("x.lock").createSymbolicLink(juce::File(lock), false); },
+          " is a symbolic link, which is not followed" },
+        { [&] { return linked.createSymbolicLink(juce::File(lock), false); },
+          " is a symbolic link, which is not followed" },
+        { [&] { return mkfifo(lock.toRawUTF8(), 0600) == 0; }, " is not a regular file" },
+    };
+    for (const auto& [make, said] : cases)
+    {
+        write(settingsOfAbout5Kilobytes());
+        const auto before = bytesIn(file());
+        ASSERT_TRUE(elsewhere.createDirectory().wasOk());
+        ASSERT_TRUE(linked.replaceWithText("kept"));
+        ASSERT_TRUE(make()) << said;
+
+        ::testing::internal::CaptureStderr();
+        {
+            SharedPropertiesFile properties(file(), -1);
+            properties.setOwnValue("UI-Language", "en");
+            EXPECT_FALSE(properties.saveOwnChanges()) << said;
+        }
+        const auto log = juce::String(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(log.contains(file().getFullPathName() + ": the settings are not saved: the lock file " + lock + said))
+            << log;
+        EXPECT_TRUE(bytesIn(file()) == before) << said;
+        EXPECT_EQ(elsewhere.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0) << said;
+        EXPECT_EQ(linked.loadFileAsString(), "kept") << said;
+        ASSERT_EQ(unlink(lock.toRawUTF8()), 0);
+    }
+}
+
+// A session run as root with the user's folders (a host started with sudo -E) leaves a lock file of root's. The
+// user's saves go on: through a lock on a descriptor for reading where the user may read it, and otherwise without
+// taking turns, which the log says once; a properties file that is missing is made. As root, the test's child
+// becomes another user, who owns the folder; otherwise the user's own lock file is made read-only or unreadable.
+TEST_F(SharedPropertiesFileTest, ALockFileOfAnotherOwnerDoesNotStopTheSaves)
+{
+    const bool root = geteuid() == 0;
+    const auto folder = file().getParentDirectory();
+    const auto lock = file().getFullPathName() + ".lock";
+    const struct
+    {
+        mode_t lockMode;
+        bool fileExists;
+        bool takesTurns;
+    } cases[] = {
+        { mode_t(root ? 0644 : 0444), true, true },
+        { mode_t(root ? 0600 : 0000), true, false },
+        { mode_t(root ? 0600 : 0000), false, false },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(folder.deleteRecursively());
+        if (c.fileExists)
+            write(settingsOfAbout5Kilobytes());
+        ASSERT_TRUE(folder.createDirectory().wasOk());
+        ASSERT_TRUE(juce::File(lock).create().wasOk());
+        ASSERT_EQ(chmod(lock.toRawUTF8(), c.lockMode), 0);
+        if (root)
+        {
+            for (auto above = folder.getParentDirectory(); above.getFullPathName().length() > 1;
+                 above = above.getParentDirectory())
+                chmod(above.getFullPathName().toRawUTF8(), 0755);
+            ASSERT_EQ(chown(folder.getFullPathName().toRawUTF8(), otherUser, otherGroup), 0);
+            if (c.fileExists)
+            {
+                ASSERT_EQ(chown(file().getFullPathName().toRawUTF8(), otherUser, otherGroup), 0);
+            }
+        }
+
+        const auto run = runInChildProcess([&] {
+            if (root && !becomeOtherUser())
+                return 2;
+            SharedPropertiesFile properties(file(), -1);
+            properties.setOwnValue("UI-Language", "fr");
+            const bool first = properties.saveOwnChanges();
+            properties.setOwnValue("Own", "1");
+            return first && properties.saveOwnChanges() ? 0 : 1;
+        });
+        const auto what = "lock file 0" + juce::String(c.lockMode / 64) + juce::String(c.lockMode / 8 % 8)
+                          + juce::String(c.lockMode % 8) + (c.fileExists ? "" : ", no file");
+        EXPECT_EQ(run.exitCode, 0) << what << "\n" << run.errorOutput;
+        const auto log = juce::StringArray::fromLines(juce::String(run.errorOutput).trim());
+        if (c.takesTurns)
+        {
+            EXPECT_TRUE(run.errorOutput.empty()) << what << "\n" << run.errorOutput;
+        }
+        else
+        {
+            EXPECT_EQ(log.size(), 1) << what << "\n" << run.errorOutput;
+            EXPECT_EQ(log[0], file().getFullPathName() + ": cannot open the lock file " + lock
+                                  + ": Permission denied; saves go on without taking turns with other instances");
+        }
+
+        const SharedPropertiesFile reread(file(), -1);
+        EXPECT_EQ(reread.getValue("UI-Language"), "fr") << what;
+        EXPECT_EQ(reread.getValue("Own"), "1") << what;
+        EXPECT_EQ(reread.getValue("Foreign").length(), c.fileExists ? 5600 : 0) << what;
+        EXPECT_EQ(modeOf(juce::File(lock)), int(c.lockMode)) << what;
+    }
+}
+
+// A host closes its instances while another process holds the lock and is stopped: the first save waits for it
+// and gives up, the others give up without waiting, and each says so. Once the lock is free, saves work again.
+TEST_F(SharedPropertiesFileTest, ALockThatStaysHeldIsWaitedForOnce)
+{
+    write(settingsOfAbout5Kilobytes());
+    const auto before = bytesIn(file());
+    const auto path = file().getFullPathName(), lock = path + ".lock";
+    StoppedLockHolder holder(lock.toStdString());
+    ASSERT_TRUE(holder.holds());
+
+    std::vector<std::unique_ptr<SharedPropertiesFile>> instances;
+    for (int i = 0; i < 4; ++i)
+    {
+        instances.push_back(std::make_unique<SharedPropertiesFile>(file(), -1));
+        instances.back()->setOwnValue("Instance" + juce::String(i), "1");
+    }
+    ::testing::internal::CaptureStderr();
+    instances.clear(); // each saves as it goes
+    const auto log = juce::StringArray::fromLines(juce::String(::testing::internal::GetCapturedStderr()).trim());
+    ASSERT_EQ(log.size(), 4) << log.joinIntoString("\n");
+    EXPECT_EQ(log[0], path + ": the settings are not saved: " + lock + " stayed locked for longer than 5000 ms");
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(log[i], path + ": the settings are not saved: " + lock
+                              + " is still locked by another process; it was not waited for again");
+    EXPECT_TRUE(bytesIn(file()) == before);
+
+    holder.resume();
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("After", "1");
+        EXPECT_TRUE(properties.saveOwnChanges());
+    }
+    EXPECT_EQ(SharedPropertiesFile(file(), -1).getValue("After"), "1");
 }
 
 // What a session writes is what earlier versions wrote, so that every version reads the others' files: the

@@ -1,6 +1,7 @@
 #include "tools/hosting/OutputFiles.h"
 
 #include "foundation/FileReplacement.h"
+#include "tools/hosting/InterruptedOutput.h"
 #include "tools/hosting/ReplacementStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -9,18 +10,47 @@
 
 namespace zolt::hosting
 {
+namespace
+{
+// A replacement whose temporary file an interrupt of the program removes for as long as it is there: the one way
+// in which the program writes its output files.
+struct OutputFile
+{
+    explicit OutputFile(const std::string& path) : replacement(path)
+    {
+        setInterruptedOutput(replacement.getTemporaryPath());
+    }
+
+    // Made before the replacement and so gone after it, once its temporary file is gone too.
+    struct Registration
+    {
+        ~Registration() { setInterruptedOutput({}); }
+    } registration;
+    files::FileReplacement replacement;
+};
+} // namespace
+
 bool canReplace(const std::string& path, std::string& error)
 {
     // A replacement that is never committed removes its new file and leaves the path alone.
-    const files::FileReplacement replacement(path);
-    error = replacement.getError();
-    return replacement.isOk();
+    const OutputFile output(path);
+    error = output.replacement.getError();
+    return output.replacement.isOk();
+}
+
+bool writeFileBytes(const std::string& path, std::string_view bytes, std::string& error)
+{
+    OutputFile output(path);
+    const bool written = output.replacement.write(bytes.data(), bytes.size()) && output.replacement.commit();
+    error = output.replacement.getError();
+    return written;
 }
 
 bool writeWavFile(const std::string& path, const juce::AudioBuffer<float>& samples, double sampleRate,
                   std::string& error)
 {
-    files::FileReplacement replacement(path);
+    OutputFile output(path);
+    auto& replacement = output.replacement;
     bool failed = false;
     {
         auto stream = std::make_unique<ReplacementStream>(replacement, failed);
