@@ -21,8 +21,9 @@ namespace zolt
 // and the values start empty; while it cannot be moved aside, nothing is written over it. Only a file that is
 // not there starts empty as such: one that cannot be looked at, opened or read at the start (no descriptor
 // left, no permission, an error of the disk) stays where it is, named once in the log, the values start empty
-// and this object saves nothing; a save whose reading under the lock fails writes nothing and says why. Values are never handed to the XML parser unchecked,
-// so that loading and saving take well under a second whatever the file holds.
+// and this object saves nothing; a save whose reading under the lock fails writes nothing and says why. Values
+// are never handed to the XML parser unchecked, so that loading and saving take well under a second whatever the
+// file holds.
 //
 // What is written, the next instance reads: values are stored without inflating them (CompactXml.h), and
 // the text passes the reader's check before it replaces the file, which it does only once the new file is

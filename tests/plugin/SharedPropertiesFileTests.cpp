@@ -638,9 +638,11 @@ TEST_F(SharedPropertiesFileTest, ALockFileOfAnotherOwnerDoesNotStopTheSaves)
         ASSERT_EQ(chmod(lock.toRawUTF8(), c.lockMode), 0);
         if (root)
         {
-            for (auto above = folder.getParentDirectory(); above.getFullPathName().length() > 1;
+            // The other user passes through the test's own folders, which are private, and nothing above them.
+            const juce::File top(folders.temporary.path);
+            for (auto above = folder.getParentDirectory(); above == top || above.isAChildOf(top);
                  above = above.getParentDirectory())
-                chmod(above.getFullPathName().toRawUTF8(), 0755);
+                ASSERT_EQ(chmod(above.getFullPathName().toRawUTF8(), 0755), 0);
             ASSERT_EQ(chown(folder.getFullPathName().toRawUTF8(), otherUser, otherGroup), 0);
             if (c.fileExists)
             {
