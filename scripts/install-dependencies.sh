@@ -18,6 +18,8 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    # env: sudo resets the environment, and would drop a variable set before it.
+    apt_get=(env DEBIAN_FRONTEND=noninteractive bash "$(dirname "$0")/apt-get-waiting.sh")
+    $sudo "${apt_get[@]}" update
+    $sudo "${apt_get[@]}" install -y --no-install-recommends "${missing[@]}"
 fi
