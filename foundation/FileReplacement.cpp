@@ -1,6 +1,5 @@
 #include "foundation/FileReplacement.h"
 
-#include "foundation/File.h"
 #include "foundation/TemporaryFiles.h"
 
 #include <algorithm>
@@ -36,27 +35,25 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Locks the temporary file just made, which tells other writers that it is in use. False when another writer
-// took it for a leftover first; a file system without flock leaves it unlocked.
-bool holdAsOwn(const std::string& path, int descriptor)
+// What became of the temporary file just made once it is locked, which tells other writers that it is in use.
+enum class Hold
+{
+    own,       // locked, or unlocked on a file system without flock; the name leads to it
+    takenAway, // another writer took it for a leftover first: it is gone, or going
+    failed     // it could not be looked at; errno says why
+};
+
+Hold holdAsOwn(const std::string& path, int descriptor)
 {
     int locking = 0;
     while ((locking = flock(descriptor, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR)
     {
     }
-    return (locking == 0 || errno != EWOULDBLOCK) && namesOpenFile(path, descriptor);
-}
-
-// The file-creation mask, from the kernel's status of the process: umask() cannot read it without changing it for
-// every thread meanwhile. 022 when the kernel does not say.
-unsigned int getCreationMask()
-{
-    std::string status;
-    readRegularFile("/proc/self/status", 1 << 16, status);
-    const auto line = status.find("\nUmask:");
-    if (line == std::string::npos)
-        return 022;
-    return static_cast<unsigned int>(std::strtoul(status.c_str() + line + 7, nullptr, 8)) & 0777;
+    if (locking != 0 && errno == EWOULDBLOCK)
+        return Hold::takenAway;
+    if (namesOpenFile(path, descriptor))
+        return Hold::own;
+    return errno == ENOENT || errno == EEXIST ? Hold::takenAway : Hold::failed;
 }
 } // namespace
 
@@ -98,44 +95,54 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
             }
             target = resolved;
         }
-        mode = status.st_mode & 07777;
+        oldMode = int(status.st_mode & 07777);
     }
     else if (errno != ENOENT)
     {
         fail("cannot look at it", errno);
         return;
     }
-    else
-    {
-        mode = 0666 & ~getCreationMask();
-    }
 
     // Whatever writers of this file that were killed left beside it goes first.
     const std::string folder = folderOf(target);
     const std::string prefix = getTemporaryPrefix(folder, nameOf(target));
     removeLeftoverTemporaryFiles(folder, prefix);
+    // A new file takes the bits that the system gives any new file there: 0666 less the calling thread's mask, or
+    // what the folder's default ACL says. One that replaces a file is open to its owner alone until it has the old
+    // file's bits: whoever opens a file keeps what its bits allowed then.
+    const mode_t creationMode = oldMode < 0 ? 0666 : 0600;
     for (int attempt = 0;; ++attempt)
     {
-        temporary = folder + "/" + prefix + makeTemporarySuffix();
-        // Open to nobody else while it is made: whoever opens a file keeps what its bits allowed then.
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (descriptor >= 0 && holdAsOwn(temporary, descriptor))
-            break;
-        // A name in use, or a new file that another writer's removal of leftovers took first (it is gone, or
-        // going): another name.
-        const int errorNumber = descriptor >= 0 ? EAGAIN : errno;
+        temporary = folder + "/" + makeTemporaryName(prefix);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          creationMode);
+        int errorNumber = errno;
         if (descriptor >= 0)
+        {
+            const Hold hold = holdAsOwn(temporary, descriptor);
+            if (hold == Hold::own)
+                break;
+            errorNumber = errno;
+            if (hold == Hold::failed)
+            {
+                // Made here and of no use: it goes at once.
+                fail("cannot make its new file", errorNumber);
+                return;
+            }
+            // Another writer's removal of leftovers took it before it was locked: it removes it.
             close(descriptor);
-        descriptor = -1;
+            descriptor = -1;
+            errorNumber = EAGAIN;
+        }
+        // Only a name that is taken is worth another try.
+        temporary.clear();
         if ((errorNumber != EEXIST && errorNumber != EAGAIN) || attempt >= 100)
         {
-            temporary.clear();
             fail("cannot make its new file", errorNumber);
             return;
         }
     }
-    // Its final bits before anything is written: no text is ever open to more than they allow.
-    if (fchmod(descriptor, mode) != 0)
+    if (oldMode >= 0 && fchmod(descriptor, mode_t(oldMode)) != 0)
         fail("cannot give its new file its permissions", errno);
 }
 

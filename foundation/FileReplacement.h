@@ -9,15 +9,16 @@ namespace zolt::files
 {
 // Writes a file so that whoever reads its path finds either the old file whole or the new one whole, never
 // a part: the new bytes go into a temporary file beside it, every write is checked to its last byte, the
-// file is synced and only then renamed over the old one. The temporary file is made open to its owner alone
-// and given the old file's permission bits (a new file gets those the file-creation mask leaves of 0666)
-// before a byte is written, so that its text is never open to more. A symbolic link to a regular file stays
-// a link: the file it leads to is replaced. Anything at the path that is not a regular file (a folder, FIFO,
-// device or socket, or a link to one or to nothing) is left as it is and refused.
+// file is synced and only then renamed over the old one. A new file gets the bits and ACL that the system gives
+// any new file in its folder (0666 less the calling thread's file-creation mask, or the folder's default ACL). One
+// that replaces a file is made open to its owner alone and given the old file's permission bits before a byte is
+// written, so that its text is never open to more. A symbolic link to a regular file stays a link: the file it
+// leads to is replaced. Anything at the path that is not a regular file (a folder, FIFO, device or socket, or a
+// link to one or to nothing) is left as it is and refused.
 //
 // Nothing at the path changes until commit succeeds; an object destroyed without a commit, or whose commit
 // fails, removes its temporary file. The object keeps its temporary file locked while it has it, and first
-// removes those of the same target that no writer holds: what writers that were killed left (TemporaryFiles.h).
+// removes what writers of the same target that were killed left, and only that (TemporaryFiles.h).
 class FileReplacement
 {
 public:
@@ -49,7 +50,7 @@ private:
     std::string target;    // the path the new file takes
     std::string temporary; // the new file until the commit
     int descriptor = -1;
-    unsigned int mode = 0; // the permission bits the new file takes
+    int oldMode = -1; // the permission bits of the file replaced, which the new one takes; -1 for none
     std::uint64_t size = 0;
     std::string error;
 };

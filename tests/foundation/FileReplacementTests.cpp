@@ -1,6 +1,9 @@
 #include "foundation/FileReplacement.h"
 
+#include "foundation/AccessControlLists.h"
 #include "foundation/ChildProcess.h"
+#include "foundation/FolderContents.h"
+#include "foundation/TemporaryFiles.h"
 #include "foundation/TestEnvironment.h"
 #include "foundation/TextDecoding.h"
 #include "support/CreatedFileModes.h"
@@ -11,48 +14,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace
 {
 using zolt::files::FileReplacement;
+using zolt::files::getTemporaryPrefix;
+using zolt::files::makeTemporaryName;
 using zolt::files::replaceFile;
 using namespace zolt::testing;
 namespace fs = std::filesystem;
-
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void writeFile(const std::string& path, const std::string& text, mode_t mode = 0644)
 {
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);
-}
-
-int modeOf(const std::string& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
-}
-
-// The names in a folder: a writer leaves nothing of its own behind.
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FileReplacementTest : public ::testing::Test
@@ -169,8 +153,9 @@ TEST_F(FileReplacementTest, ReplacesOnlyRegularFilesAndKeepsTheirPermissions)
     }
 }
 
-// The new file is open to its owner alone from the moment it is made until it has its final bits, which it gets
-// before a byte is written: whoever opens it meanwhile keeps what the bits allowed then, whatever the mask.
+// The new file is never open to more than its final bits, from the moment it is made: whoever opens it meanwhile
+// keeps what the bits allowed then, whatever the mask. One that replaces a file is open to its owner alone until it
+// has that file's bits, which it gets before a byte is written; a new one is made with its final bits.
 TEST_F(FileReplacementTest, TheNewFileIsNeverOpenToMoreThanItsFinalBits)
 {
     const struct
@@ -203,9 +188,83 @@ TEST_F(FileReplacementTest, TheNewFileIsNeverOpenToMoreThanItsFinalBits)
         const auto files = created.get();
         EXPECT_EQ(files.size(), 1u) << c.what;
         for (const auto& [file, mode] : files)
-            EXPECT_EQ(mode & 077, 0) << c.what << ": " << file << " was made with " << std::oct << mode;
+            EXPECT_EQ(mode & 077 & ~c.finalMode, 0) << c.what << ": " << file << " was made with " << std::oct << mode;
         EXPECT_EQ(modeOf(target), c.finalMode) << c.what;
     }
+}
+
+// A new file gets exactly the bits and ACL that any new file gets in its folder, as open(O_CREAT, 0666) makes it:
+// the file-creation mask, or the folder's default ACL, which the system applies in the mask's place.
+TEST_F(FileReplacementTest, ANewFileTakesTheBitsTheSystemGivesIt)
+{
+    const struct
+    {
+        const char* what;
+        mode_t mask;
+        std::string defaultAcl; // empty: none
+        int mode;
+    } cases[] = {
+        { "the usual mask", 022, {}, 0644 },
+        { "a private mask", 077, {}, 0600 },
+        { "a default ACL that gives others nothing", 022,
+          aclAttribute({ { ownerEntry, 6, noId }, { groupEntry, 4, noId }, { othersEntry, 0, noId } }), 0640 },
+        { "a default ACL with a named user, a private mask", 077, defaultAclWithANamedUser(), 0660 },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string folder = path("case");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        if (!c.defaultAcl.empty() && !setDefaultAcl(folder, c.defaultAcl))
+        {
+            ADD_FAILURE() << c.what << ": the file system here keeps no ACL (" << std::strerror(errno) << ")";
+            continue;
+        }
+
+        const ScopedUmask caseMask(c.mask);
+        const std::string touched = folder + "/touched", target = folder + "/new.wav";
+        const int reference = open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(reference, 0);
+        close(reference);
+        const CreatedFileModes created(folder);
+        std::string error;
+        EXPECT_TRUE(replaceFile(target, "new", error)) << c.what << ": " << error;
+        EXPECT_EQ(modeOf(touched), c.mode) << c.what;
+        EXPECT_EQ(modeOf(target), modeOf(touched)) << c.what;
+        EXPECT_EQ(aclOf(target), aclOf(touched)) << c.what;
+        for (const auto& [file, mode] : created.get())
+            EXPECT_EQ(mode, modeOf(touched)) << c.what << ": " << file << " was made with " << std::oct << mode;
+
+        // A private file there stays private, and so does its new file from the start.
+        ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+        const CreatedFileModes rewritten(folder);
+        EXPECT_TRUE(replaceFile(target, "private", error)) << c.what << ": " << error;
+        EXPECT_EQ(modeOf(target), 0600) << c.what;
+        for (const auto& [file, mode] : rewritten.get())
+            EXPECT_EQ(mode & 077, 0) << c.what << ": " << file << " was made with " << std::oct << mode;
+    }
+}
+
+// The mask that applies is the writing thread's own, which a thread may have apart from the rest of its process.
+TEST_F(FileReplacementTest, TheMaskOfTheWritingThreadApplies)
+{
+    int referenceMode = -1, writtenMode = -1;
+    std::string error = "the thread did not run";
+    std::thread([&] {
+        if (unshare(CLONE_FS) != 0)
+        {
+            error = std::string("unshare: ") + std::strerror(errno);
+            return;
+        }
+        umask(077);
+        const int reference = open(path("touched").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        close(reference);
+        referenceMode = modeOf(path("touched"));
+        if (replaceFile(path("new.wav"), "new", error))
+            writtenMode = modeOf(path("new.wav"));
+    }).join();
+    EXPECT_EQ(referenceMode, 0600);
+    EXPECT_EQ(writtenMode, 0600) << error;
 }
 
 // A disk that fills up, or a limit of file size, cuts a write short: the old file stays whole and the failure
@@ -326,6 +385,29 @@ TEST_F(FileReplacementTest, ALinkWhoseFileCannotBeLookedAtIsLeftAsItIs)
     }
 }
 
+// A new file that cannot be looked at once it is made (an error of the disk, no memory in the kernel) is of no use:
+// it goes at once, no other is tried, and the failure says why.
+TEST_F(FileReplacementTest, ANewFileThatCannotBeLookedAtGoesAtOnce)
+{
+    const std::string target = path("settings.prop");
+    writeFile(target, "old");
+    const std::pair<int, const char*> cases[] = {
+        { EIO, "cannot make its new file: Input/output error" },
+        { ENOMEM, "cannot make its new file: Cannot allocate memory" },
+    };
+    for (const auto& [errorNumber, said] : cases)
+    {
+        const CreatedFileModes created(temporary.path);
+        const LstatFailure failure(path("."), errorNumber);
+        std::string error;
+        EXPECT_FALSE(replaceFile(target, "new", error));
+        EXPECT_EQ(error, said);
+        EXPECT_EQ(created.get().size(), 1u) << said;
+        EXPECT_EQ(namesIn(temporary.path), std::vector<std::string> { "settings.prop" }) << said;
+        EXPECT_EQ(contentsOf(target), "old");
+    }
+}
+
 // A writer of the target in a child process: it makes its new file, writes part of it and waits, until it is
 // killed or told to go on and commit.
 class WriterInAnotherProcess
@@ -400,17 +482,26 @@ std::vector<std::string> newNames(const std::string& folder, const std::vector<s
 }
 
 // What a writer killed with SIGKILL left, its new file, goes at the next write of the same target. The new files of
-// writers that are still at work, in this process or another, stay; so does everything else: a link, a folder or
-// another target's file named like one, or a name that only resembles one.
+// writers that are still at work, in this process or another, stay; so does every file that the writer did not make,
+// whatever its name: the user's own hidden files named as the writer once named its files or named like its files
+// now, a link, a folder or a FIFO named as one, one that has a second name, and another target's.
 TEST_F(FileReplacementTest, WhatKilledWritersLeftIsRemovedAtTheNextWrite)
 {
     const std::string target = path("take.wav");
     writeFile(target, "old");
+    const std::string prefix = getTemporaryPrefix(temporary.path, "take.wav");
+    for (const std::string& name :
+         { std::string(".take.wav.original"), std::string(".take.wav.20261215"), std::string(".take.wav.Ab3dE9xQ"),
+           prefix + "originalcopy", prefix + "original", prefix + "Ab3dE9xQk2Lm.bak",
+           makeTemporaryName(getTemporaryPrefix(temporary.path, "other.wav")) })
+        writeFile(path(name), "the user's own", 0600);
     writeFile(path("elsewhere"), "kept");
-    fs::create_symlink(path("elsewhere"), path(".take.wav.Link0001"));
-    fs::create_directory(path(".take.wav.Folder01"));
-    for (const char* name : { ".other.wav.Other001", ".take.wav.short", ".take.wav.Not-0001", ".take.wav.Longer0001" })
-        writeFile(path(name), "kept");
+    fs::create_symlink(path("elsewhere"), path(makeTemporaryName(prefix)));
+    fs::create_directory(path(makeTemporaryName(prefix)));
+    ASSERT_EQ(mkfifo(path(makeTemporaryName(prefix)).c_str(), 0600), 0);
+    const std::string twoNames = makeTemporaryName(prefix);
+    writeFile(path(twoNames), "kept");
+    fs::create_hard_link(path(twoNames), path("second name"));
 
     const auto setUp = namesIn(temporary.path);
     for (int i = 0; i < 3; ++i)
@@ -433,12 +524,76 @@ TEST_F(FileReplacementTest, WhatKilledWritersLeftIsRemovedAtTheNextWrite)
     EXPECT_TRUE(replaceFile(target, "new", error)) << error;
     EXPECT_EQ(namesIn(temporary.path), before);
     EXPECT_EQ(contentsOf(target), "new");
-    EXPECT_TRUE(fs::is_symlink(path(".take.wav.Link0001")));
+    EXPECT_EQ(contentsOf(path(".take.wav.original")), "the user's own");
     EXPECT_EQ(contentsOf(path("elsewhere")), "kept");
 
     EXPECT_TRUE(liveHere.commit()) << liveHere.getError();
     EXPECT_EQ(contentsOf(target), "from this process");
     EXPECT_TRUE(live.finish());
     EXPECT_EQ(contentsOf(target), "from another process");
+}
+
+// Whoever writes, whatever the folder lets them remove, no file of another user is removed: in a folder that all
+// may write to, root's writes keep what another user made or left, and that user's writes keep root's.
+TEST_F(FileReplacementTest, NoFileOfAnotherUserIsRemoved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can be another user here";
+    // The test's own folder lets the other user through to the shared ones inside it.
+    ASSERT_EQ(chmod(temporary.path.c_str(), 0711), 0);
+
+    // In a child process as that user, or as root: a private hidden file beside the target, and the new file of a
+    // writer that was killed (its process ends without a word, as SIGKILL ends it).
+    const auto leaveFiles = [](const std::string& folder, bool asOtherUser) {
+        return runInChildProcess([&] {
+            if (asOtherUser && !becomeOtherUser())
+                return 1;
+            writeFile(folder + "/.out.wav.original", "private", 0600);
+            FileReplacement killed(folder + "/out.wav");
+            if (!killed.write("unfinished", 10))
+                return 1;
+            _exit(0);
+        });
+    };
+    const auto writeTarget = [](const std::string& folder, bool asOtherUser) {
+        return runInChildProcess([&] {
+            if (asOtherUser && !becomeOtherUser())
+                return 1;
+            std::string error;
+            if (!replaceFile(folder + "/out.wav", "new", error))
+                fprintf(stderr, "%s", error.c_str());
+            return error.empty() ? 0 : 1;
+        });
+    };
+
+    const struct
+    {
+        const char* what;
+        mode_t folderMode;
+        bool rootWrites; // else the other user writes, beside what root made
+    } cases[] = {
+        { "root, in a sticky folder", 01777, true },
+        { "root, in a folder open to all", 0777, true },
+        { "another user, in a sticky folder", 01777, false },
+        { "another user, in a folder open to all", 0777, false },
+    };
+    for (const auto& c : cases)
+    {
+        const std::string folder = path("shared");
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(leaveFiles(folder, c.rootWrites).exitCode, 0) << c.what;
+        const auto left = namesIn(folder);
+        ASSERT_EQ(left.size(), 2u) << c.what;
+
+        const auto run = writeTarget(folder, !c.rootWrites);
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.errorOutput;
+        auto expected = left;
+        expected.push_back("out.wav");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folder), expected) << c.what;
+        EXPECT_EQ(contentsOf(folder + "/.out.wav.original"), "private") << c.what;
+    }
 }
 } // namespace

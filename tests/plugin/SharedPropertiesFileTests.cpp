@@ -1,8 +1,10 @@
 #include "plugin/ManagedTestProcessor.h"
 
+#include "foundation/AccessControlLists.h"
 #include "foundation/ChildProcess.h"
 #include "foundation/StoppedLockHolder.h"
 #include "foundation/EditingCore.h"
+#include "foundation/TemporaryFiles.h"
 #include "processing/UntrustedXml.h"
 #include "support/StatFailure.h"
 
@@ -755,6 +757,55 @@ TEST_F(SharedPropertiesFileTest, ARewriteKeepsThePermissionBitsOfTheFile)
         EXPECT_EQ(modeOf(file()), mode) << std::oct << mode;
         EXPECT_EQ(SharedPropertiesFile(file(), -1).getValue("UI-Language"), "fr") << std::oct << mode;
         ASSERT_TRUE(file().deleteFile());
+    }
+}
+
+// The user's own hidden files beside the properties file stay through saves, whether they are named as saves once
+// named their temporary files or like the ones they make now.
+TEST_F(SharedPropertiesFileTest, SavesLeaveTheUsersOwnHiddenFilesBesideIt)
+{
+    const auto folder = file().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const auto prefix = files::getTemporaryPrefix(folder.getFullPathName().toStdString(), "Shared.prop");
+    juce::StringArray ownFiles { ".Shared.prop.original", ".Shared.prop.20261215", ".Shared.prop.previous",
+                                 juce::String(prefix + "originalcopy") };
+    for (const auto& name : ownFiles)
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithText(name));
+    auto expected = ownFiles;
+    expected.add("Shared.prop");
+    expected.sort(false);
+
+    for (const char* language : { "fr", "de" }) // a new file, then a rewrite
+    {
+        SharedPropertiesFile properties(file(), -1);
+        properties.setOwnValue("UI-Language", language);
+        EXPECT_TRUE(properties.saveOwnChanges()) << language;
+        EXPECT_EQ(namesBeside(file()), expected) << language;
+    }
+    for (const auto& name : ownFiles)
+        EXPECT_EQ(folder.getChildFile(name).loadFileAsString(), name);
+}
+
+// A new properties file and its lock file take what any new file takes in their folder: its default ACL, here one
+// that names a user and ignores the file-creation mask.
+TEST_F(SharedPropertiesFileTest, ANewFileAndItsLockFileTakeTheBitsTheSystemGivesThem)
+{
+    const auto folder = file().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    ASSERT_TRUE(setDefaultAcl(folder.getFullPathName().toStdString(), defaultAclWithANamedUser()))
+        << "the file system here keeps no ACL";
+    const ScopedUmask mask(077);
+    const auto touched = folder.getChildFile("touched").getFullPathName().toStdString();
+    close(open(touched.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
+    ASSERT_EQ(modeOf(juce::File(touched)), 0660);
+
+    SharedPropertiesFile properties(file(), -1);
+    properties.setOwnValue("UI-Language", "fr");
+    EXPECT_TRUE(properties.saveOwnChanges());
+    for (const auto& written : { file(), file().withFileExtension("prop.lock") })
+    {
+        EXPECT_EQ(modeOf(written), 0660) << written.getFileName();
+        EXPECT_EQ(aclOf(written.getFullPathName().toStdString()), aclOf(touched)) << written.getFileName();
     }
 }
 

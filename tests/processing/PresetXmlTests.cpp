@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 
 #include "foundation/ChildProcess.h"
+#include "foundation/TemporaryFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -102,6 +103,24 @@ TEST_F(PresetXml, ExportWithoutNameAndExportFailure)
     const auto underAFile = file.getChildFile("Impossible.xml");
     EXPECT_FALSE(processor.exportToPresetFile(underAFile, true));
     EXPECT_EQ(processor.getCurrentPresetName(), "Plain");
+}
+
+// Exports, as a new file and over the old one, leave the user's own hidden files beside the preset as they are,
+// whether they are named as exports once named their temporary files or like the ones they make now.
+TEST_F(PresetXml, ExportsLeaveTheUsersOwnHiddenFilesBesideIt)
+{
+    const auto prefix = files::getTemporaryPrefix(folder.path, "Saved.xml");
+    const juce::StringArray ownFiles { ".Saved.xml.original", ".Saved.xml.20261215", juce::String(prefix + "previous") };
+    for (const auto& name : ownFiles)
+        ASSERT_TRUE(folder.folder.getChildFile(name).replaceWithText(name));
+
+    for (int time = 0; time < 2; ++time)
+    {
+        ASSERT_TRUE(processor.exportToPresetFile(folder.folder.getChildFile("Saved.xml"), true));
+        EXPECT_EQ(folder.folder.getNumberOfChildFiles(juce::File::findFiles), ownFiles.size() + 1);
+        for (const auto& name : ownFiles)
+            EXPECT_EQ(folder.folder.getChildFile(name).loadFileAsString(), name);
+    }
 }
 
 // An export that cannot be written whole (a full disk, a limit of file size) or whose name holds something other

@@ -11,14 +11,31 @@
 
 namespace
 {
-// The path and its error; the error is 0 while nothing is armed, and set only once the path is in place.
-char failingPath[PATH_MAX] = {};
-std::atomic<int> failingError{ 0 };
-
-bool fails(const char* path)
+// A path, or the beginning of paths, and its error; the error is 0 while nothing is armed, and set only once the
+// path is in place.
+struct Failure
 {
-    const int error = failingError.load();
-    if (error == 0 || path == nullptr || std::strcmp(path, failingPath) != 0)
+    char path[PATH_MAX] = {};
+    std::atomic<int> error { 0 };
+
+    void arm(const std::string& text, int errorNumber)
+    {
+        error = 0;
+        text.copy(path, sizeof(path) - 1);
+        path[std::min(text.size(), sizeof(path) - 1)] = '\0';
+        error = errorNumber;
+    }
+};
+
+Failure statFailure, lstatFailure;
+
+bool fails(const Failure& failure, const char* path, bool prefixOnly)
+{
+    const int error = failure.error.load();
+    if (error == 0 || path == nullptr)
+        return false;
+    if (prefixOnly ? std::strncmp(path, failure.path, std::strlen(failure.path)) != 0
+                   : std::strcmp(path, failure.path) != 0)
         return false;
     errno = error;
     return true;
@@ -35,15 +52,22 @@ namespace zolt::testing
 {
 StatFailure::StatFailure(const std::string& path, int errorNumber)
 {
-    failingError = 0;
-    path.copy(failingPath, sizeof(failingPath) - 1);
-    failingPath[std::min(path.size(), sizeof(failingPath) - 1)] = '\0';
-    failingError = errorNumber;
+    statFailure.arm(path, errorNumber);
 }
 
 StatFailure::~StatFailure()
 {
-    failingError = 0;
+    statFailure.error = 0;
+}
+
+LstatFailure::LstatFailure(const std::string& pathPrefix, int errorNumber)
+{
+    lstatFailure.arm(pathPrefix, errorNumber);
+}
+
+LstatFailure::~LstatFailure()
+{
+    lstatFailure.error = 0;
 }
 } // namespace zolt::testing
 
@@ -52,12 +76,24 @@ extern "C"
 int stat(const char* path, struct stat* status)
 {
     static const auto real = next<int (*)(const char*, struct stat*)>("stat");
-    return fails(path) ? -1 : real(path, status);
+    return fails(statFailure, path, false) ? -1 : real(path, status);
 }
 
 int stat64(const char* path, struct stat64* status)
 {
     static const auto real = next<int (*)(const char*, struct stat64*)>("stat64");
-    return fails(path) ? -1 : real(path, status);
+    return fails(statFailure, path, false) ? -1 : real(path, status);
+}
+
+int lstat(const char* path, struct stat* status)
+{
+    static const auto real = next<int (*)(const char*, struct stat*)>("lstat");
+    return fails(lstatFailure, path, true) ? -1 : real(path, status);
+}
+
+int lstat64(const char* path, struct stat64* status)
+{
+    static const auto real = next<int (*)(const char*, struct stat64*)>("lstat64");
+    return fails(lstatFailure, path, true) ? -1 : real(path, status);
 }
 }

@@ -1,5 +1,6 @@
 // The host program stopped while it writes its output: the signals a user or a system sends to end it.
 
+#include "foundation/FolderContents.h"
 #include "foundation/TestEnvironment.h"
 #include "plugin/HostedPlugIn.h"
 #include "tools/HostProgram.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@ extern char** environ;
 namespace
 {
 namespace fs = std::filesystem;
+using zolt::testing::contentsOf;
 
 // Starts the host program with the arguments, its interrupts at their default action (as a shell starts it) and
 // its output thrown away; -1 when it could not be started. It runs in a process group of its own, as a shell runs a
@@ -74,14 +75,6 @@ std::vector<std::string> hiddenFiles(const std::string& folder, bool withBytesOn
             names.push_back(name);
     }
     return names;
-}
-
-std::string contentsOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A render of a minute, stopped (SIGSTOP) while its output's temporary file holds bytes; -1 when the program could
