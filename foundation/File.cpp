@@ -126,6 +126,29 @@ bool File::isInside(const File& folder) const
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+bool makeFolders(const std::string& path)
+{
+    // From the top down; a folder already there, made by whoever, fails mkdir with EEXIST and counts. A file in a
+    // folder's place fails the next step, or the check at the end.
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1))
+    {
+        const std::string folder = path.substr(0, end);
+        if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    if (!S_ISDIR(status.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
 FileRead readRegularFile(const std::string& path, std::size_t maximumBytes, std::string& contents)
 {
     contents.clear();

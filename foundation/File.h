@@ -39,6 +39,11 @@ private:
     std::string fullPath;
 };
 
+// Makes the folder and every missing folder above it, each with the bits the system gives a new folder. A folder
+// that another process makes at the same moment is no failure. True when the path leads to a folder in the end;
+// false, with errno saying why, when it does not.
+bool makeFolders(const std::string& path);
+
 // What readRegularFile found.
 enum class FileRead
 {

@@ -2,6 +2,7 @@
 
 #include "plugin/CompactXml.h"
 
+#include "foundation/File.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReplacement.h"
 #include "foundation/TextDecoding.h"
@@ -268,7 +269,7 @@ bool SharedPropertiesFile::saveOwnChanges()
 
     // One save at a time, across processes: each reads the file under the lock and puts only its own changes
     // on top, so that no save writes back an older snapshot over what another one stored meanwhile.
-    if (!file.getParentDirectory().createDirectory().wasOk())
+    if (!files::makeFolders(file.getParentDirectory().getFullPathName().toStdString()))
     {
         report(file, "the settings are not saved: its folder cannot be made");
         return false;

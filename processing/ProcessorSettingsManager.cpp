@@ -72,7 +72,7 @@ void ProcessorSettingsManager::initializePresetHandling(audio::BaseAudioProcesso
             : juce::File(userData).getChildFile(companyFolderName).getChildFile(folderName).getChildFile("Presets");
 
     if (userPresetFolder != juce::File())
-        userPresetFolder.createDirectory();
+        files::makeFolders(userPresetFolder.getFullPathName().toStdString());
 
     presetTree = juce::ValueTree(rootType);
     updatePresetTree();

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -170,6 +173,63 @@ TEST(FileInside, PathsAreComparedOnceLinksAndDotDotAreResolved)
 
     for (const auto& c : cases)
         EXPECT_EQ(File(c.path).isInside(File(c.folder)), c.inside) << c.path << " in " << c.folder;
+}
+
+// The folders a processor or a save needs, made with those above them. Processes that start at once on a fresh
+// account make the same folders at the same moment, and each of them has its own in the end.
+TEST(MakeFolders, FoldersMadeAtOnceByManyAreAllThere)
+{
+    TemporaryFolder temporary;
+    for (int round = 0; round < 20; ++round)
+    {
+        const std::string base = temporary.path + "/" + std::to_string(round) + "/share/Zolt Digital/";
+        std::atomic<bool> go { false };
+        std::atomic<int> failures { 0 };
+        std::vector<std::thread> makers;
+        for (int i = 0; i < 8; ++i)
+            makers.emplace_back([&, i] {
+                while (!go)
+                {
+                }
+                if (!zolt::files::makeFolders(base + "Processor " + std::to_string(i) + "/Presets"))
+                    ++failures;
+            });
+        go = true;
+        for (auto& maker : makers)
+            maker.join();
+        EXPECT_EQ(failures, 0) << "round " << round;
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(std::filesystem::is_directory(base + "Processor " + std::to_string(i) + "/Presets"));
+    }
+}
+
+TEST(MakeFolders, WhatIsInTheWayIsSaid)
+{
+    TemporaryFolder temporary;
+    temporary.write("file");
+    std::filesystem::create_directory(temporary.path + "/folder");
+    std::filesystem::create_directory_symlink(temporary.path + "/folder", temporary.path + "/link");
+    const struct
+    {
+        std::string path;
+        int error; // 0: made, or there already
+    } cases[] = {
+        { temporary.path + "/folder", 0 },
+        { temporary.path + "/link/new/", 0 },
+        { temporary.path + "/file", ENOTDIR },
+        { temporary.path + "/file/new", ENOTDIR },
+        { "", ENOENT },
+    };
+    for (const auto& c : cases)
+    {
+        errno = 0;
+        EXPECT_EQ(zolt::files::makeFolders(c.path), c.error == 0) << c.path;
+        if (c.error != 0)
+        {
+            EXPECT_EQ(errno, c.error) << c.path;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(temporary.path + "/folder/new"));
 }
 
 // Files from outside: only regular files are read, never beyond the limit, and nothing that is not one can

@@ -211,7 +211,8 @@ void ProcessorUI::writePresetFile(const juce::File& chosenFile)
         return;
     }
 
-    if (!file.getParentDirectory().createDirectory() || !manager->exportToPresetFile(file, false))
+    if (!files::makeFolders(file.getParentDirectory().getFullPathName().toStdString())
+        || !manager->exportToPresetFile(file, false))
     {
         showNotice(juce::MessageBoxIconType::WarningIcon, title,
                    juce::translate("The preset could not be written to #FILENAME#.")
