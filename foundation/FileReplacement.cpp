@@ -122,11 +122,10 @@ FileReplacement::FileReplacement(const std::string& path) : target(path)
             const Hold hold = holdAsOwn(temporary, descriptor);
             if (hold == Hold::own)
                 break;
-            errorNumber = errno;
             if (hold == Hold::failed)
             {
                 // Made here and of no use: it goes at once.
-                fail("cannot make its new file", errorNumber);
+                fail("cannot make its new file", errno);
                 return;
             }
             // Another writer's removal of leftovers took it before it was locked: it removes it.
